@@ -1,9 +1,10 @@
 // What the sync engine costs end to end through the loopback server: pushing 10,000 waiting
-// rows, and pulling 10,000 records another device pushed, beside two floors: the same rows
-// written in one transaction, and the bytes a push of them moves (its batches and their
-// answers, and the pages of its own rows the push's passes pull back) or the pull's pages,
-// over loopback HTTP with the device's client and a server that only answers. Goal: each
-// under 10 s and within 3x the sum of its floors.
+// rows, and pulling 10,000 records another device pushed (products alone, and products with
+// a stock adjustment of each), beside two floors: the same rows written in one transaction,
+// and the bytes a push of them moves (its batches and their answers, and the pages of its own
+// rows the push's passes pull back) or the pull's pages, over loopback HTTP with the device's
+// client and a server that only answers. Goal: each under 10 s and within 3x the sum of its
+// floors.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractHttpServer>
@@ -74,12 +75,30 @@ void addProducts(TestDb& db) {
             {int64_t(kRows), kBusiness});
 }
 
+// Half the records as products, the other half as a stock adjustment of each: a device
+// that takes an adjustment new to it moves its product's stock, which a shop's pull spends
+// much of its time on (the products alone move none).
+void addProductsWithStockMoves(TestDb& db) {
+    db.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO products (id, business_id, name, price, stock_qty, created_at, "
+                "updated_at) SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 10, 100, 100 FROM n"),
+            {int64_t(kRows / 2), kBusiness});
+    db.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO stock_adjustments (id, business_id, product_id, quantity_delta, "
+                "reason_code, created_at) SELECT printf('a%05d', i), ?, printf('p%05d', i), 3, "
+                "'purchase', 200 FROM n"),
+            {int64_t(kRows / 2), kBusiness});
+}
+
 // Asked between passes, so it waits as the passes do: the fixture's own wait sleeps 10 ms
 // whenever the answer is not there at once, which would add its sleeps to the push.
 std::optional<int64_t> waiting(TestDb& db) {
     const QFuture<int64_t> count = db.db->run([](DbSession& s) {
-        return s.selectInt(
-            QStringLiteral("SELECT COUNT(*) FROM products WHERE sync_status != 'synced'"));
+        return s.selectInt(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM products WHERE sync_status != 'synced') + (SELECT "
+            "COUNT(*) FROM stock_adjustments WHERE sync_status != 'synced')"));
     });
     if (!waitFor(count)) return std::nullopt;
     return count.result();
@@ -373,7 +392,12 @@ BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)
 // The pull beside its two floors, timed in turns (paired_timing.h): the ratio is the pull's
 // median over the median of the rows written in one transaction plus the pull's pages
 // fetched over loopback HTTP. The first device's push is made once, before the turns.
-void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
+// `addRows` gives the first device its records; `writeFloorRows` writes what the second
+// device ends up holding, as plainly as SQL can; `holdsAll` checks the second device after
+// the last turn.
+template <class AddRows, class WriteFloorRows, class HoldsAll>
+void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows writeFloorRows,
+                        HoldsAll holdsAll) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     SyncTestServer server;
     server.listenOnLoopback();
@@ -381,7 +405,7 @@ void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
     {
         TestDb till;
         addBusiness(till, "pending");
-        addProducts(till);
+        addRows(till);
         pages = trafficOf(till).pages;
         auto pusher = SyncService::create(till.db, optionsFor(server, till));
         if (!pushEverything(*pusher, till)) state.SkipWithError("a pass did not end");
@@ -398,8 +422,7 @@ void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
             if (!pullEverything(*engine, *other, last)) state.SkipWithError("a pass did not end");
         },
         [&](int) {
-            addProducts(*plain);
-            plain->exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+            writeFloorRows(*plain);
             fetchPages(pullServer, pages.size(), state);
         },
         [&](int) {
@@ -414,10 +437,49 @@ void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
             plain.emplace();
             addBusiness(*plain, "synced");
         });
+    if (other && !holdsAll(*other)) state.SkipWithError("rows missing after the pull");
     if (engine) engine->stop();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
+    pullBesideItsFloor(
+        state, addProducts,
+        [](TestDb& plain) {
+            addProducts(plain);
+            plain.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+        },
+        [](TestDb& other) {
+            return other.count(QStringLiteral("SELECT COUNT(*) FROM products")) == kRows;
+        });
+}
 BENCHMARK(BM_PullTenThousandRecordsBesideItsFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSamples)
+    ->UseManualTime();
+
+// The same with half the records stock adjustments, each moving its product's stock; its
+// floor moves the stock of every product in one statement.
+void BM_PullTenThousandRecordsWithStockMovesBesideItsFloor(benchmark::State& state) {
+    pullBesideItsFloor(
+        state, addProductsWithStockMoves,
+        [](TestDb& plain) {
+            addProductsWithStockMoves(plain);
+            plain.exec(
+                QStringLiteral("UPDATE products SET stock_qty = stock_qty + 3, updated_at "
+                               "= 200, sync_status = 'synced'"));
+            plain.exec(QStringLiteral("UPDATE stock_adjustments SET sync_status = 'synced'"));
+        },
+        [](TestDb& other) {
+            // The pulled products keep this device's stock (none), which each adjustment
+            // then moves once.
+            return other.count(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments")) ==
+                       kRows / 2 &&
+                   other.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE stock_qty = "
+                                              "3 AND sync_status = 'synced'")) == kRows / 2;
+        });
+}
+BENCHMARK(BM_PullTenThousandRecordsWithStockMovesBesideItsFloor)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kSamples)
     ->UseManualTime();

@@ -65,7 +65,7 @@ const QString kKeptColumns = QStringLiteral(
 }  // namespace
 
 std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
-                                    const PulledChange& change) {
+                                    const PulledChange& change, bool knownAbsent) {
     if (change.isDelete) return std::nullopt;
     const ParentLink* link = linkOf(change.table);
     if (!link) return std::nullopt;
@@ -77,7 +77,8 @@ std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
     }
     const std::optional<QString> parentId = syncJsonString(change.payload, link->column);
     if (!parentId || parentId->isEmpty()) return std::nullopt;
-    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->table),
+    if (!knownAbsent &&
+        exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->table),
                change.rowId)) {
         return std::nullopt;
     }

@@ -29,9 +29,10 @@ struct Parent {
 // The parent a change waits for: for a sale line or payment line, a sale this device does
 // not have; for a stock adjustment, a product it does not have; in both cases for a row it
 // does not have either. None when the change can be judged now (also when its payload
-// names another business, which the business test then refuses).
+// names another business, which the business test then refuses). `knownAbsent` says the
+// caller knows already that the device does not have the row.
 std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
-                                    const PulledChange& change);
+                                    const PulledChange& change, bool knownAbsent = false);
 // Keeps the change aside, replacing an older copy of the same row; true when no copy of
 // the row was kept before.
 bool park(DbSession& s, const QString& businessId, const PulledChange& change, const Parent& parent,

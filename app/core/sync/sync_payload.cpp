@@ -246,7 +246,7 @@ const SyncUpsertTexts& upsertTexts(const SyncTableShape& shape, const std::strin
 
 }  // namespace
 
-SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
+SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload, bool newRow) {
     SyncUpsertBuild build;
     const SyncTableShape* shape = syncTableShape(table);
     if (!shape) {
@@ -311,7 +311,7 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     build.outcome = SyncUpsertBuild::Outcome::statement;
     build.statement.sql = texts.insertSql;
     build.statement.id = id;
-    if (!texts.updateSql.isEmpty()) {
+    if (!newRow && !texts.updateSql.isEmpty()) {
         build.statement.updateSql = texts.updateSql;
         build.statement.holdsSql = texts.holdsSql;
         // The new values, the id, then the same values again for the test of a difference.

@@ -67,4 +67,6 @@ struct SyncUpsertBuild {
 
 // Keeps the accepted columns of the payload in its order, money numbers in minor units,
 // a sale's order status other than "open" or "closed" as "closed".
-SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload);
+// A row known not to exist needs no update: `newRow` leaves the update's texts and
+// arguments out.
+SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload, bool newRow = false);

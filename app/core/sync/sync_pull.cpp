@@ -1,5 +1,6 @@
 #include "core/sync/sync_pull.h"
 
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
 #include <algorithm>
@@ -43,6 +44,62 @@ std::optional<PulledChange> readChange(SyncJson& record) {
     return change;
 }
 
+// The page's reply as read from the bytes as they came, off the main thread: a page of
+// megabytes must not hold the window. Its usable records are taken out of it there too.
+void readPageBody(SyncPuller::ReadPage& page) {
+    page.reply = parseSyncJsonBytes(page.response.body);
+    if (!page.reply.is_object()) return;
+    const auto changes = page.reply.find("changes");
+    if (changes == page.reply.end() || !changes->is_array()) return;
+    page.hasChanges = true;
+    page.records = changes->size();
+    page.changes.reserve(page.records);
+    for (SyncJson& record : *changes) {
+        if (std::optional<PulledChange> change = readChange(record)) {
+            page.changes.push_back(std::move(*change));
+        }
+    }
+    changes->clear();
+}
+
+// The answer to a page request, the body of a successful one read off the main thread; the
+// page comes behind a pointer: a copy of it would be made on the main thread.
+Task<std::shared_ptr<SyncPuller::ReadPage>> readAnswer(SyncHttpResponse response) {
+    auto page = std::make_shared<SyncPuller::ReadPage>();
+    page->response = std::move(response);
+    if (page->response.isSuccess()) {
+        const QFuture<void> reading = QtConcurrent::run([page] { readPageBody(*page); });
+        co_await awaitFuture(reading);
+    }
+    co_return page;
+}
+
+// A page asked for ahead holds nothing of the engine, its database least of all: it may be
+// let go unread, and a wipe or a restore must not wait for it. An answer too deeply nested to
+// read fails here and is left to the request sent again, which refuses it as every answer.
+Task<std::shared_ptr<SyncPuller::ReadPage>> askAhead(SyncHttpRequest request,
+                                                     SyncTimeouts timeouts) {
+    SyncHttpResponse response = co_await awaitFuture(sendSyncRequest(request, timeouts));
+    if (syncJsonNestsDeeperThan(response.body)) {
+        throw PlainException(syncJsonTooDeepRefusal(QStringLiteral("sync_pull.php")));
+    }
+    const Task<std::shared_ptr<SyncPuller::ReadPage>> reading = readAnswer(std::move(response));
+    co_return co_await reading;
+}
+
+QString pageEndpoint(const QString& baseUrl, int64_t requested, int limit, const QString& deviceId,
+                     const QString& appType) {
+    // This device's own changes come back too: only the server's order tells which of two
+    // devices' copies of a row is the newer, so every device applies the whole log in that
+    // order and ends on the server's last copy.
+    const QString script =
+        QStringLiteral("sync_pull.php?after_cursor=%1&limit=%2&device_id=%3&app_type=%4")
+            .arg(requested)
+            .arg(limit)
+            .arg(queryComponent(deviceId), queryComponent(appType));
+    return buildSyncEndpoint(baseUrl, script);
+}
+
 std::optional<int64_t> integerField(const SyncJson& reply, const char* key) {
     const auto it = reply.find(key);
     if (it == reply.end() || !it->is_number()) return std::nullopt;
@@ -77,6 +134,36 @@ Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
     co_await awaitFuture(storing);
 }
 
+void SyncPuller::readAhead(QString businessId, QString endpoint, QString syncCode) {
+    const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
+    const Task<std::shared_ptr<ReadPage>> asking = askAhead(request, context_->options.timeouts);
+    pageAhead_ =
+        PageAhead{std::move(businessId), std::move(endpoint), std::move(syncCode), asking.future()};
+}
+
+Task<std::shared_ptr<SyncPuller::ReadPage>> SyncPuller::readPage(QString businessId,
+                                                                 QString endpoint,
+                                                                 QString syncCode) {
+    std::optional<PageAhead> ahead = std::exchange(pageAhead_, std::nullopt);
+    if (ahead && ahead->businessId == businessId && ahead->endpoint == endpoint &&
+        ahead->syncCode == syncCode) {
+        // An answer asked for ahead that failed, or that is not a page, tells nothing of
+        // now: the request is sent again, as it would have been.
+        std::shared_ptr<ReadPage> page;
+        try {
+            page = co_await awaitFuture(ahead->answer);
+        } catch (const std::exception&) {
+        }
+        // An answer that arrives after the engine stopped is dropped unread.
+        context_->throwIfHalted();
+        if (page && page->response.isSuccess()) co_return page;
+    }
+    const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
+    SyncHttpResponse response = co_await requests_.send(request);
+    const Task<std::shared_ptr<ReadPage>> reading = readAnswer(std::move(response));
+    co_return co_await reading;
+}
+
 Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
                                            QString baseUrl, QString syncCode,
                                            std::optional<int64_t> storedCursor) {
@@ -91,6 +178,7 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
         }
         co_return co_await pullOnce(businessId, deviceId, isStartupRun, baseUrl, syncCode, stored);
     } catch (const SyncStoppedError&) {
+        pageAhead_.reset();
         throw;  // the stopped engine records nothing
     } catch (const SyncAnswerTooLargeError& e) {
         // A page of long rows past the limit would be asked for again at every pass: the
@@ -107,6 +195,8 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
+    // The page asked for ahead followed a page that did not go in.
+    pageAhead_.reset();
     context_->log(QStringLiteral("Pull failed: ") + failure);
     try {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_exception"));
@@ -120,18 +210,13 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
                                 QString baseUrl, QString syncCode, int64_t stored) {
     const int64_t requested = requestedCursor(stored, isStartupRun);
     const int limit = pageLimit(businessId);
-    // This device's own changes come back too: only the server's order tells which of two
-    // devices' copies of a row is the newer, so every device applies the whole log in that
-    // order and ends on the server's last copy.
-    const QString script =
-        QStringLiteral("sync_pull.php?after_cursor=%1&limit=%2&device_id=%3&app_type=%4")
-            .arg(requested)
-            .arg(limit)
-            .arg(queryComponent(deviceId), queryComponent(context_->options.appType));
-    const QString endpoint = buildSyncEndpoint(baseUrl, script);
+    const QString endpoint =
+        pageEndpoint(baseUrl, requested, limit, deviceId, context_->options.appType);
     context_->log(QStringLiteral("GET ") + endpoint);
-    const SyncHttpResponse response =
-        co_await requests_.send(SyncHttpRequest::get(QUrl(endpoint), syncCode));
+    const Task<std::shared_ptr<ReadPage>> reading = readPage(businessId, endpoint, syncCode);
+    const std::shared_ptr<ReadPage> read = co_await reading;
+    ReadPage& page = *read;
+    const SyncHttpResponse& response = page.response;
     const QString text = response.text();
     requests_.logHttpResponse(QStringLiteral("sync_pull"), text, response.status, syncCode);
 
@@ -152,14 +237,8 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return false;
     }
 
-    // The page is read from the bytes as they came, off the main thread: a page of megabytes
-    // must not hold the window. The text serves the log and the refusals.
-    const QByteArray body = response.body;
-    // Handed back behind a pointer: a copy of the page would be made on the main thread.
-    const QFuture<std::shared_ptr<SyncJson>> parsing =
-        QtConcurrent::run([body] { return std::make_shared<SyncJson>(parseSyncJsonBytes(body)); });
-    SyncJson reply = std::move(*co_await awaitFuture(parsing));
     context_->throwIfHalted();
+    const SyncJson& reply = page.reply;
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
@@ -192,23 +271,25 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
 
     const int64_t serverCursor = integerField(reply, "server_cursor").value_or(stored);
     const int64_t authEpoch = integerField(reply, "auth_epoch").value_or(0);
-    const auto changes = reply.find("changes");
-    if (changes != reply.end() && changes->is_array() && changes->size() > size_t(limit)) {
+    if (page.hasChanges && page.records > size_t(limit)) {
         // The server was asked for one page: more than that is no answer of this protocol.
         context_->log(QStringLiteral("Pull page refused: %1 changes, more than the %2 asked for")
-                          .arg(changes->size())
+                          .arg(page.records)
                           .arg(limit));
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
         co_return false;
     }
-    if (changes == reply.end() || !changes->is_array()) {
+    if (!page.hasChanges) {
         co_await storeCursor(businessId, serverCursor, std::nullopt);
         lastReach_ = Reach{true, serverCursor != stored};
         co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
         co_return true;
     }
-    co_return co_await applyPage(businessId, baseUrl, syncCode, std::move(*changes), stored,
-                                 requested, serverCursor, authEpoch, limit);
+    const QString nextEndpoint = pageEndpoint(baseUrl, requestedCursor(serverCursor, false), limit,
+                                              deviceId, context_->options.appType);
+    co_return co_await applyPage(businessId, baseUrl, syncCode, nextEndpoint,
+                                 std::move(page.changes), page.records, stored, requested,
+                                 serverCursor, authEpoch, limit);
 }
 
 Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
@@ -332,11 +413,11 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         AppliedIds appliedIds;
         QStringList openOrders;
         PulledChangeApplier applier(s, businessId, now);
+        applier.readPresence(changes);
+        // The changes are left whole: the job lets them go once the page is in.
         for (PulledChange& change : changes) {
-            const QString table = change.table;
-            const QString rowId = change.rowId;
-            const PulledChangeOutcome outcome = applier.apply(std::move(change));
-            takeOutcome(page, appliedIds, openOrders, table, rowId, outcome);
+            const PulledChangeOutcome outcome = applier.apply(change);
+            takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
@@ -386,18 +467,12 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
 }  // namespace
 
 Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
-                                 SyncJson changes, int64_t stored, int64_t requested,
+                                 QString nextEndpoint, std::vector<PulledChange> jobs,
+                                 size_t records, int64_t stored, int64_t requested,
                                  int64_t serverCursor, int64_t authEpoch, int limit) {
-    const bool caughtUp = changes.size() < size_t(limit);
+    const bool caughtUp = records < size_t(limit);
     // Caught up: the pages that follow are asked for whole again.
     if (caughtUp) pageLimits_.erase(businessId);
-    std::vector<PulledChange> jobs;
-    jobs.reserve(changes.size());
-    for (SyncJson& record : changes) {
-        if (std::optional<PulledChange> change = readChange(record)) {
-            jobs.push_back(std::move(*change));
-        }
-    }
 
     // Images are downloaded before the page's job, which must not wait for the network;
     // which changes would write theirs is asked in one job.
@@ -440,11 +515,19 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     const int64_t cursor = hold ? stored : serverCursor;
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    const QFuture<AppliedPage> applying =
-        context_->db->run([preferences, businessId, jobs = std::move(jobs), now, caughtUp,
-                           cursor](DbSession& s) mutable {
-            return applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
-        });
+    const QFuture<AppliedPage> applying = context_->db->run([preferences, businessId,
+                                                             jobs = std::move(jobs), now, caughtUp,
+                                                             cursor](DbSession& s) mutable {
+        AppliedPage page = applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
+        // A page's thousands of values cost about as much to free as to read: they are let
+        // go on a thread of their own, neither this one nor the one that waits for it.
+        QThreadPool::globalInstance()->start([applied = std::move(jobs)] {});
+        return page;
+    });
+    // A full page has more behind it, and the request for them depends only on the cursor
+    // this page stores: it is on its way while the page goes in. The answer is used only by
+    // the next pull of the business when that sends the very same request.
+    if (!caughtUp && !hold && serverCursor != stored) readAhead(businessId, nextEndpoint, syncCode);
     const AppliedPage page = co_await awaitFuture(applying);
     for (const QString& line : page.log) context_->log(line);
     const SyncIdGroups& applied = page.applied;

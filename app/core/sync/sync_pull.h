@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
@@ -57,12 +59,32 @@ public:
     };
     Reach lastReach() const { return lastReach_; }
 
+    // A page answer with its body read off the main thread: the reply without its change
+    // records, which are taken out as the changes to apply.
+    struct ReadPage {
+        SyncHttpResponse response;
+        SyncJson reply;
+        // Whether the reply's "changes" is an array, and how many records it held.
+        bool hasChanges = false;
+        size_t records = 0;
+        std::vector<PulledChange> changes;
+    };
+
 private:
     Task<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun, QString baseUrl,
                         QString syncCode, int64_t storedCursor);
-    Task<bool> applyPage(QString businessId, QString baseUrl, QString syncCode, SyncJson changes,
+    // `nextEndpoint` is the request of the page after this one once its cursor is stored.
+    Task<bool> applyPage(QString businessId, QString baseUrl, QString syncCode,
+                         QString nextEndpoint, std::vector<PulledChange> jobs, size_t records,
                          int64_t storedCursor, int64_t requested, int64_t serverCursor,
                          int64_t authEpoch, int limit);
+    // The answer to the page request at `endpoint`: the one asked for ahead when it is that
+    // request's and came back whole, otherwise a request sent now.
+    Task<std::shared_ptr<ReadPage>> readPage(QString businessId, QString endpoint,
+                                             QString syncCode);
+    // Asks for the page after a full one while that one is applied: its request depends only
+    // on the cursor the page ends on.
+    void readAhead(QString businessId, QString endpoint, QString syncCode);
     // The change with its image downloaded, or without its image column (and the deferral
     // noted) when the download failed.
     Task<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
@@ -74,5 +96,14 @@ private:
     Hooks hooks_;
     // Businesses whose pages are asked for in fewer changes than kPageLimit.
     std::map<QString, int> pageLimits_;
+    // The page asked for ahead: used only by the next pull that sends the very same request
+    // for the same business, dropped by any other pull and by every failure.
+    struct PageAhead {
+        QString businessId;
+        QString endpoint;
+        QString syncCode;
+        QFuture<std::shared_ptr<ReadPage>> answer;
+    };
+    std::optional<PageAhead> pageAhead_;
     Reach lastReach_;
 };

@@ -55,7 +55,7 @@ template <class Write>
 void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId, Write write) {
     const SqliteValue status = s.selectValue(
         QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {rowId});
-    write();
+    write(status);
     if (!std::get_if<QString>(&status)) return;
     s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
                   .arg(table),
@@ -74,7 +74,7 @@ void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOut
         QStringLiteral("SELECT refunded_at FROM sales WHERE id = ? LIMIT 1"), {change.rowId});
     if (!local || !isNull(*local->find(QStringLiteral("refunded_at")))) return;
     // The update trigger would turn a failed sale pending; the merge leaves its status alone.
-    keepingSyncStatus(s, QStringLiteral("sales"), change.rowId, [&] {
+    keepingSyncStatus(s, QStringLiteral("sales"), change.rowId, [&](const SqliteValue&) {
         s.execute(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
                   {int64_t(remote->toSecsSinceEpoch()), change.rowId});
     });
@@ -89,17 +89,27 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     if (deltaIt == payload.end()) return;
     const std::optional<int64_t> delta = syncJsonInteger(*deltaIt);
     if (!delta || *delta == 0) return;
-    SqliteValue at = int64_t(now.toSecsSinceEpoch());
+    // Now in seconds only when the adjustment has no time of its own: a local time's seconds
+    // cost a read of the system's zone.
     const auto createdIt = payload.find("created_at");
-    if (createdIt != payload.end()) {
-        if (const auto bound = syncBindValue(*createdIt)) at = *bound;
-    }
+    std::optional<SqliteValue> bound;
+    if (createdIt != payload.end()) bound = syncBindValue(*createdIt);
+    const SqliteValue at = bound ? *bound : SqliteValue(int64_t(now.toSecsSinceEpoch()));
     // The stock follows the adjustment, which travels as a row of its own: the product stays
     // as the server has it, synced or still waiting for its own changes.
-    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&] {
-        s.execute(QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + ? < 0 "
-                                 "THEN 0 ELSE stock_qty + ? END, updated_at = ? WHERE id = ? AND "
-                                 "business_id = ?"),
+    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&](const SqliteValue& status) {
+        // A synced product is marked waiting by the statement that moves its stock, which
+        // leaves its update trigger nothing to mark (and to cascade through): its status is
+        // put back right after either way.
+        const QString* text = std::get_if<QString>(&status);
+        const bool synced = text && *text == QLatin1String("synced");
+        s.execute(synced ? QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
+                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ?, "
+                                          "sync_status = 'pending' WHERE id = ? AND "
+                                          "business_id = ?")
+                         : QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
+                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ? "
+                                          "WHERE id = ? AND business_id = ?"),
                   {*delta, *delta, at, *productId, businessId});
     });
     out.touchedTables << QStringLiteral("products");
@@ -190,20 +200,38 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
       entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)) {}
 
-PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
+PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
     const bool mayBeParent = !change.isDelete && (change.table == QLatin1String("sales") ||
                                                   change.table == QLatin1String("products"));
-    const QString table = mayBeParent ? change.table : QString();
-    const QString rowId = mayBeParent ? change.rowId : QString();
-    PulledChangeOutcome out = applyOne(std::move(change));
+    PulledChangeOutcome out = applyOne(change);
     // A row that changes kept aside may wait for: they are looked for once the page is in.
     if (mayBeParent && out.kind == Kind::applied) {
-        arrivedParents_.emplace_back(table, rowId);
+        arrivedParents_.emplace_back(change.table, change.rowId);
     }
     return out;
 }
 
-PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
+void PulledChangeApplier::readPresence(const std::vector<PulledChange>& changes) {
+    QHash<QString, QStringList> named;
+    for (const PulledChange& change : changes) {
+        if (change.rowId.isEmpty() || !syncTableShape(change.table)) continue;
+        named[change.table] << change.rowId;
+    }
+    for (auto it = named.begin(); it != named.end(); ++it) {
+        const QSet<QString> held = sync_row_store::existingIds(s_, it.key(), it.value());
+        QSet<QString>& absent = absent_[it.key()];
+        for (const QString& id : it.value()) {
+            if (!held.contains(id)) absent.insert(id);
+        }
+    }
+}
+
+bool PulledChangeApplier::takeAbsent(const QString& table, const QString& rowId) {
+    const auto it = absent_.find(table);
+    return it != absent_.end() && it->remove(rowId);
+}
+
+PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     DbSession& s = s_;
     const QString& businessId = businessId_;
     PulledChangeOutcome out;
@@ -215,7 +243,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
                         : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
         return out;
     }
-    if (const auto parent = sync_parked_changes::missingParent(s, businessId, change)) {
+    const auto absent = absent_.constFind(change.table);
+    const bool knownAbsent = absent != absent_.constEnd() && absent->contains(change.rowId);
+    if (const auto parent =
+            sync_parked_changes::missingParent(s, businessId, change, knownAbsent)) {
         const bool first = s.transaction(
             [&] { return sync_parked_changes::park(s, businessId, change, *parent, now_); });
         mayHoldParked_ = true;
@@ -231,7 +262,9 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
     }
     // Everything the tests below ask of the local row, in one read.
     const sync_row_store::LocalRow local =
-        sync_row_store::readLocalRow(s, change.table, change.rowId);
+        takeAbsent(change.table, change.rowId)
+            ? sync_row_store::LocalRow{}
+            : sync_row_store::readLocalRow(s, change.table, change.rowId);
     const bool forBusiness =
         change.isDelete ? isDeleteForBusiness(businessId, change)
                         : sync_row_store::isPayloadForBusiness(s, businessId, change.table,
@@ -283,7 +316,7 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
         return out;
     }
     prepareServerRow(change);
-    const SyncUpsertBuild build = buildSyncUpsert(change.table, change.payload);
+    const SyncUpsertBuild build = buildSyncUpsert(change.table, change.payload, !local.exists);
     // A synced row that holds the change already (most often this device's own push coming
     // back) is left alone: no savepoint, no statement, no trigger. Its outcome is that of a
     // write that changed nothing.
@@ -324,7 +357,7 @@ std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::a
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> outcomes;
     for (PulledChange& change : taken) {
         PulledChange kept{change.table, change.rowId, change.isDelete, SyncJson::object()};
-        PulledChangeOutcome outcome = apply(std::move(change));
+        PulledChangeOutcome outcome = apply(change);
         outcomes.emplace_back(std::move(kept), std::move(outcome));
     }
     return outcomes;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -49,7 +51,12 @@ class PulledChangeApplier {
 public:
     PulledChangeApplier(DbSession& s, QString businessId, QDateTime now);
 
-    PulledChangeOutcome apply(PulledChange change);
+    // The change's payload is made into the row as written (the caller keeps what is left).
+    PulledChangeOutcome apply(PulledChange& change);
+    // Reads, in one statement per table, which rows of these changes (to be applied next, in
+    // this order) the device does not hold yet: a page of new rows then needs no read of its
+    // rows one by one.
+    void readPresence(const std::vector<PulledChange>& changes);
     // Kept changes whose parent this applier applied, applied as if pulled now, in arrival
     // order. With the change each outcome belongs to (its payload left out).
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrived();
@@ -57,7 +64,7 @@ public:
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyAllArrived();
 
 private:
-    PulledChangeOutcome applyOne(PulledChange change);
+    PulledChangeOutcome applyOne(PulledChange& change);
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyTaken(
         std::vector<PulledChange> taken);
 
@@ -71,6 +78,11 @@ private:
     // at the start of the page, or a row was deleted since. Every write of the page drops
     // the entry its triggers open for a synced row, and a merged row stays waiting.
     bool entriesOfDeletedRowsPossible_;
+    // By table, rows absent when the page began whose change has not yet been judged: the
+    // first change of such a row finds it absent still, since only a change of its own could
+    // have written it.
+    QHash<QString, QSet<QString>> absent_;
+    bool takeAbsent(const QString& table, const QString& rowId);
     // The sales and products applied so far whose kept changes have not been looked for.
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;

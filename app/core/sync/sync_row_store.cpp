@@ -148,6 +148,19 @@ LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId) 
     return local;
 }
 
+QSet<QString> existingIds(DbSession& s, const QString& table, const QStringList& ids) {
+    QSet<QString> found;
+    const QString prefix = QStringLiteral("SELECT id FROM %1 WHERE id IN (").arg(knownTable(table));
+    forEachIdSlice(ids, [&](const QStringList& slice) {
+        std::vector<SqliteValue> args(slice.begin(), slice.end());
+        s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
+                              [&](const SqliteStatement& row) {
+                                  if (row.columnIsText(0)) found.insert(row.columnText(0));
+                              });
+    });
+    return found;
+}
+
 std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId) {
     if (rowId.isEmpty()) return std::nullopt;
     const QString name = knownTable(table);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -31,6 +32,8 @@ struct LocalRow {
     bool isPending() const;
 };
 LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId);
+// Which of these ids rows of the synchronised `table` hold, in one read per slice of ids.
+QSet<QString> existingIds(DbSession& s, const QString& table, const QStringList& ids);
 // The statement behind readLocalRow without its condition, for a read of a whole table:
 // columns id, status and business of every row as `l`. The table must be a synchronised one.
 QString localRowsSelect(const QString& table);

@@ -216,7 +216,7 @@ TEST_F(PullEchoTest, APulledAdjustmentMovesStockAndLeavesTheProductsSyncStatus) 
                                  {"created_at", 400}}};
         const PulledChangeOutcome outcome = await(other.db->run([change](DbSession& s) mutable {
             return PulledChangeApplier(s, kBusiness, QDateTime::fromSecsSinceEpoch(500))
-                .apply(std::move(change));
+                .apply(change);
         }));
         EXPECT_EQ(outcome.kind, PulledChangeOutcome::Kind::applied);
         EXPECT_TRUE(outcome.touchedTables.contains("products"));

@@ -589,6 +589,107 @@ TEST_F(PullTest, TheFailureTableLeavesItsLastErrorAndCursor) {
     EXPECT_EQ(otherStatus("businesses", kBusiness), "pending");
 }
 
+// A page may bring a row new to the device more than once: its later copies update the row
+// the first one wrote, which stays synced and waits for nothing.
+TEST_F(PullTest, ARowNewToTheDeviceThatComesTwiceInAPageEndsOnItsLastCopy) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const auto product = [](const char* id, const char* name) {
+        return Json{{"id", id},   {"business_id", kBusiness}, {"name", name},
+                    {"price", 2}, {"created_at", 100},        {"updated_at", 100}};
+    };
+    injectChange("products", "twice", "upsert", product("twice", "First"));
+    injectChange("products", "once", "upsert", product("once", "Only"));
+    injectChange("products", "twice", "upsert", product("twice", "Second"));
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "<null>") << otherTrace();
+    EXPECT_EQ(other.text(QStringLiteral("SELECT name FROM products WHERE id = 'twice'")), "Second");
+    EXPECT_EQ(otherStatus("products", "twice"), "synced");
+    EXPECT_EQ(otherStatus("products", "once"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+    EXPECT_EQ(otherCursor(), 3);
+}
+
+// A full page has the next one asked for while it is applied. A page that fails leaves the
+// cursor and the rows as they were, and the page asked for ahead of it is never applied in
+// its place; once the failure is gone the pages go in in order, the next pass taking the
+// page asked for ahead instead of asking again.
+TEST_F(PullTest, APageAskedForAheadOfAFailedPageIsNeverApplied) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const int changes = SyncPuller::kPageLimit + 1;
+    for (int i = 1; i <= changes; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+        injectChange("products", id, "upsert",
+                     Json{{"id", id.toStdString()},
+                          {"business_id", kBusiness},
+                          {"name", "Item"},
+                          {"price", 1.5},
+                          {"created_at", 100},
+                          {"updated_at", 100}});
+    }
+    // A failure of the page's job that no row can be skipped for.
+    other.exec(
+        QStringLiteral("CREATE TRIGGER fail_pull AFTER INSERT ON products BEGIN SELECT "
+                       "no_such_function(); END"));
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "pull_exception") << otherTrace();
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), 0);
+    // The first page and the one asked for ahead of it.
+    EXPECT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 2; }));
+
+    other.exec(QStringLiteral("DROP TRIGGER fail_pull"));
+    otherLogs.clear();
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("after_cursor=0&")) << otherTrace();
+    EXPECT_EQ(otherLastError(), "<null>");
+    EXPECT_EQ(otherCursor(), SyncPuller::kPageLimit);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), SyncPuller::kPageLimit);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id = 'p0401'"), 0);
+    EXPECT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 4; }));
+
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), changes);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE sync_status = 'synced'"), changes);
+    EXPECT_EQ(requests("sync_pull.php"), 4);
+}
+
+// A page asked for ahead may still be on its way when the engine goes: it holds nothing of
+// the engine or its database, which a wipe or a restore may then close at once.
+TEST_F(PullTest, APageAskedForAheadHoldsNothingOfTheDatabase) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    for (int i = 1; i <= SyncPuller::kPageLimit + 1; ++i) {
+        const std::string id = QStringLiteral("p%1").arg(i).toStdString();
+        injectChange("products", QString::fromStdString(id), "upsert",
+                     Json{{"id", id},
+                          {"business_id", kBusiness},
+                          {"name", "Item"},
+                          {"price", 1},
+                          {"created_at", 100},
+                          {"updated_at", 100}});
+    }
+    // Every page after the first is answered long after the engine has gone.
+    server.faults().setReplyMutator([this](const QString& script, const HttpRequest&, HttpReply&) {
+        if (script == QLatin1String("sync_pull.php")) {
+            server.faults().set(script, {.delayMs = 120000, .delayAnswerOnly = true});
+        }
+    });
+    const long held = other.db.use_count();
+    // Time-outs well past the wait below: only the answer could end the request meanwhile.
+    SyncServiceOptions options = otherOptions();
+    options.timeouts = SyncTimeouts{180000, 180000, 180000, 180000};
+    otherEngine = SyncService::create(other.db, options);
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), SyncPuller::kPageLimit) << otherTrace();
+    ASSERT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 2; }));
+    otherEngine->stop();
+    otherEngine.reset();
+    EXPECT_TRUE(waitUntil([&] { return other.db.use_count() == held; }, 20000))
+        << other.db.use_count() << " holders, " << held << " before the engine";
+}
+
 TEST_F(PullTest, EveryOpenOrderIsRetotalledAfterAnAppliedPage) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
