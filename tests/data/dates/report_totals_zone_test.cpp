@@ -33,7 +33,9 @@ class ReportTotalsZoneTest : public SalesFixture {
 protected:
     void SetUp() override {
         SalesFixture::SetUp();
-        run([this](DbSession& s) { fill(s); });
+        // One transaction: thousands of rows committed one by one wait on the disk's flushes,
+        // which a busy machine stretches past any bound a test may wait.
+        await(db->transaction([this](DbSession& s) { fill(s); }));
     }
 
     int64_t uniform(int64_t lo, int64_t hi) {
