@@ -86,6 +86,15 @@ std::vector<MarkedRow> markedProducts(DbSession& s, const QString& businessId) {
                         {businessId});
 }
 
+std::vector<MarkedRow> markedLogos(DbSession& s, const QString& businessId) {
+    // The pattern is written out: SQLite prepares a statement again at every run whose LIKE
+    // pattern is a bound value.
+    return markedRowsOf(s,
+                        QStringLiteral("SELECT id, logo FROM businesses WHERE id = ? AND logo "
+                                       "LIKE 'sync_asset:%'"),
+                        {businessId});
+}
+
 // The marked products and the marked logo of the business, in one job.
 struct MarkedRows {
     std::vector<MarkedRow> products;
@@ -93,6 +102,10 @@ struct MarkedRows {
 };
 
 }  // namespace
+
+bool holdsAssetMarkers(DbSession& s, const QString& businessId) {
+    return !markedProducts(s, businessId).empty() || !markedLogos(s, businessId).empty();
+}
 
 QString escapeMultipartFilename(const QString& name) {
     QString escaped = name;
@@ -414,12 +427,7 @@ Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QStrin
     const QFuture<MarkedRows> reading = context_->db->run([businessId](DbSession& s) {
         MarkedRows marked;
         marked.products = markedProducts(s, businessId);
-        // The pattern is written out: SQLite prepares a statement again at every run whose
-        // LIKE pattern is a bound value.
-        marked.logos = markedRowsOf(s,
-                                    QStringLiteral("SELECT id, logo FROM businesses WHERE id = ? "
-                                                   "AND logo LIKE 'sync_asset:%'"),
-                                    {businessId});
+        marked.logos = markedLogos(s, businessId);
         return marked;
     });
     const MarkedRows marked = co_await awaitFuture(reading);

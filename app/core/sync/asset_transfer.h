@@ -40,6 +40,10 @@ std::optional<QString> downloadedAssetFileName(const QString& table, const QStri
                                                const QString& column, const QString& extension,
                                                const QString& hash);
 
+// Whether the business stores a marker for the repair to download: a product's image or its
+// logo. Read inside a job; a pull asks it in its page's job and spares the repair its own.
+bool holdsAssetMarkers(DbSession& s, const QString& businessId);
+
 // Asset upload and download through upload_asset.php and download_asset.php, with the
 // engine's time-outs and trace. Files land in business_logos (logos) and product_images
 // (everything else) below the engine's support folder.

@@ -11,6 +11,7 @@
 #include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/asset_transfer.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json_reader.h"
@@ -47,6 +48,13 @@ std::optional<PulledChange> readChange(SyncJson& record) {
 // The page's reply as read from the bytes as they came, off the main thread: a page of
 // megabytes must not hold the window. Its usable records are taken out of it there too.
 void readPageBody(SyncPuller::ReadPage& page) {
+    // The text the answer is logged by, decoded here too: a page is hundreds of kilobytes.
+    try {
+        page.text = page.response.text();
+        page.textRead = true;
+    } catch (const std::exception&) {
+        page.textFailure = std::current_exception();
+    }
     page.reply = parseSyncJsonBytes(page.response.body);
     if (!page.reply.is_object()) return;
     const auto changes = page.reply.find("changes");
@@ -217,7 +225,8 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     const std::shared_ptr<ReadPage> read = co_await reading;
     ReadPage& page = *read;
     const SyncHttpResponse& response = page.response;
-    const QString text = response.text();
+    if (page.textFailure) std::rethrow_exception(page.textFailure);
+    const QString text = page.textRead ? std::move(page.text) : response.text();
     requests_.logHttpResponse(QStringLiteral("sync_pull"), text, response.status, syncCode);
 
     if (!response.isSuccess()) {
@@ -370,6 +379,8 @@ struct AppliedPage {
     int merged = 0;
     // Kept changes dropped for their age or their number.
     int64_t dropped = 0;
+    // A product image or the logo still waits for its download.
+    bool markersLeft = false;
 };
 
 void addOnce(QStringList& list, const QString& value) {
@@ -456,6 +467,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
                     sync_row_store::markDeleteTombstonesSynced(s, businessId, table, ids);
             }
         }
+        page.markersLeft = holdsAssetMarkers(s, businessId);
         // The cursor commits with the rows it stands for: a job of its own flushed the disk
         // as often again as the page, and no moment is left where the page is in and its
         // cursor is not.
@@ -548,7 +560,9 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     }
 
     if (hooks_.notifyTablesUpdated) hooks_.notifyTablesUpdated(touched);
-    if (hooks_.assets) {
+    // The repair would read what the page's job read already, and find nothing to do.
+    if (hooks_.assets &&
+        (page.markersLeft || hooks_.assets->pendingBusinessLogoAssetRef(businessId))) {
         const QFuture<void> repairing =
             hooks_.assets->repairLocalAssetMarkersForBusiness(businessId, baseUrl, syncCode);
         co_await awaitFuture(repairing);

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,10 @@ public:
         bool hasChanges = false;
         size_t records = 0;
         std::vector<PulledChange> changes;
+        // A successful answer's body as text, or why it is no UTF-8.
+        QString text;
+        bool textRead = false;
+        std::exception_ptr textFailure;
     };
 
 private:

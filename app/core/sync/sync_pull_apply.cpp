@@ -56,7 +56,20 @@ void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId,
     const SqliteValue status = s.selectValue(
         QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {rowId});
     write(status);
-    if (!std::get_if<QString>(&status)) return;
+    const QString* text = std::get_if<QString>(&status);
+    if (!text) return;
+    if (*text == QLatin1String("synced")) {
+        // The entry the write opened goes first: with the row waiting and no entry left,
+        // putting its status back runs neither trigger.
+        s.execute(QStringLiteral("DELETE FROM sync_changed_columns WHERE target_table = ? AND "
+                                 "row_id = ?"),
+                  {table, rowId});
+        s.execute(QStringLiteral("UPDATE %1 SET sync_status = 'synced' WHERE id = ? AND "
+                                 "sync_status IS NOT 'synced'")
+                      .arg(table),
+                  {rowId});
+        return;
+    }
     s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
                   .arg(table),
               {status, rowId, status});
