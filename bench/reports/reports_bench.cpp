@@ -77,13 +77,13 @@ double median(std::vector<double> v) {
 }
 
 // The app's path: the totals read in one job of a database instance opened before, then the
-// report.
+// report. The totals are taken out of their future, as the screen takes them, not copied.
 double appRun(AppDatabase& db, const QString& businessId, const ReportPeriod& period,
               const AppLocalizations& texts) {
     DashboardRepositoryImpl repository(std::shared_ptr<AppDatabase>(&db, [](AppDatabase*) {}));
     const auto start = std::chrono::steady_clock::now();
     const ReportTotals totals =
-        repository.loadReportTotals(businessId, period, kLowStockThreshold).result();
+        repository.loadReportTotals(businessId, period, kLowStockThreshold).takeResult();
     const ReportBundle bundle = buildReportBundle(totals, texts);
     benchmark::DoNotOptimize(bundle.revenue);
     return secondsSince(start);
@@ -96,7 +96,7 @@ double appBeforeRun(AppDatabase& db, const QString& businessId, const ReportPeri
     const ReportTotals totals =
         db.transaction([businessId, period](DbSession& s) {
               return queryGroupedReportTotals(s, businessId, period, kLowStockThreshold);
-          }).result();
+          }).takeResult();
     const ReportBundle bundle = buildReportBundle(totals, texts);
     benchmark::DoNotOptimize(bundle.revenue);
     return secondsSince(start);

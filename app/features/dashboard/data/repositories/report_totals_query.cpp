@@ -446,6 +446,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     // Each product the lines name once, in the order the lines name them first (a null id
     // among them), and their groups by the products' places.
     std::vector<uint32_t> places(productIds.size() + 1);  // by product key + 1
+    in.products.reserve(productIds.size() + 1);
     for (int key = ReportTextKeys::kNull; key < int(productIds.size()); ++key) {
         if (size_t(key + 1) >= lineHeads.size() || lineHeads[size_t(key + 1)].group < 0) continue;
         places[size_t(key + 1)] = uint32_t(in.products.size());
@@ -460,15 +461,20 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         in.productSales.push_back(
             {places[size_t(group.product + 1)], group.month, group.units, group.revenue});
     }
-    // Movements of listed products only, in the catalogue's order.
-    std::stable_sort(movementGroups.begin(), movementGroups.end(),
-                     [&products](const MovementGroup& a, const MovementGroup& b) {
-                         return products[size_t(a.product)].rowid <
-                                products[size_t(b.product)].rowid;
-                     });
-    for (const MovementGroup& group : movementGroups) {
+    // Movements of listed products only, in the catalogue's order, a product's groups in the
+    // order they came. Sorted by their products' places taken once, each beside its group's:
+    // a sort that looked them up would read a product at random for every comparison.
+    std::vector<std::pair<int64_t, uint32_t>> movementOrder;  // the product's rowid, the group
+    movementOrder.reserve(movementGroups.size());
+    for (size_t group = 0; group < movementGroups.size(); ++group) {
+        const ProductRow& product = products[size_t(movementGroups[group].product)];
+        if (product.inCatalogue) movementOrder.emplace_back(product.rowid, uint32_t(group));
+    }
+    std::sort(movementOrder.begin(), movementOrder.end());
+    in.movements.reserve(movementOrder.size());
+    for (const auto& [rowid, place] : movementOrder) {
+        const MovementGroup& group = movementGroups[place];
         const ProductRow& product = products[size_t(group.product)];
-        if (!product.inCatalogue) continue;
         in.movements.push_back({*productIds.text(group.product), product.name, product.stockQty,
                                 reasons.text(group.reason).value_or(QString()), group.delta});
     }

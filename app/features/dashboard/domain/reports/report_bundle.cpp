@@ -70,25 +70,66 @@ bool isStockInReason(const QString& code) {
     return codes.contains(code);
 }
 
-// One adjustment, or a sum of adjustments of one sign, into exactly one bucket.
-void addMovement(MutableInventoryMovement& m, const QString& reason, int64_t delta) {
-    m.net += delta;
+// What a reason code counts as: its place among the 13 (or none) and its bucket.
+struct ReasonKind {
+    int place = -1;
+    bool sold = false, damaged = false, restocked = false;
+};
+
+ReasonKind reasonKindOf(const QString& reason) {
+    // The few codes of a report, each looked at once.
     static const QHash<QString, int> places = [] {
         QHash<QString, int> out;
         for (int i = 0; i < reportReasonCodes().size(); ++i) out.insert(reportReasonCodes()[i], i);
         return out;
     }();
+    ReasonKind kind;
     if (const auto place = places.constFind(reason); place != places.constEnd())
-        m.byCode[size_t(*place)] += delta;
-    if (isSoldReason(reason) && delta < 0) {
+        kind.place = *place;
+    kind.sold = isSoldReason(reason);
+    kind.damaged = reason == QLatin1String("damaged");
+    kind.restocked = isStockInReason(reason) && reason != QLatin1String("initial_stock");
+    return kind;
+}
+
+// The kinds of the codes of a report's sums. They name a handful of codes, whose texts share
+// their data from one sum to the next as a rule: each is then told without reading it.
+class ReasonKinds {
+public:
+    const ReasonKind& of(const QString& reason) {
+        for (const auto& [code, kind] : known_) {
+            if (code.isSharedWith(reason)) return kind;
+        }
+        // Kept, so no other text can take its data while it is compared with.
+        if (known_.size() < kKept) return known_.emplace_back(reason, reasonKindOf(reason)).second;
+        other_ = reasonKindOf(reason);
+        return other_;
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    std::vector<std::pair<QString, ReasonKind>> known_;
+    ReasonKind other_;
+};
+
+// One adjustment, or a sum of adjustments of one sign, into exactly one bucket.
+void addMovement(MutableInventoryMovement& m, const ReasonKind& kind, int64_t delta) {
+    m.net += delta;
+    if (kind.place >= 0) m.byCode[size_t(kind.place)] += delta;
+    if (kind.sold && delta < 0) {
         m.sold += -delta;
-    } else if (reason == QLatin1String("damaged") && delta < 0) {
+    } else if (kind.damaged && delta < 0) {
         m.damaged += -delta;
-    } else if (isStockInReason(reason) && reason != QLatin1String("initial_stock") && delta > 0) {
+    } else if (kind.restocked && delta > 0) {
         m.restocked += delta;
     } else {
         m.other += delta;
     }
+}
+
+// Whether two sums are of one product; the sums of one product share its id's data as a rule.
+bool sameProduct(const ReportMovement& a, const ReportMovement& b) {
+    return a.productId.isSharedWith(b.productId) || a.productId == b.productId;
 }
 
 }  // namespace
@@ -314,33 +355,43 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
                    return a.revenue > b.revenue;
                });
 
-    // Each product's sums come together: a product is the run of its sums.
-    std::vector<InventoryMovementRow> moved;
-    std::vector<std::pair<int64_t, uint32_t>> movedOrder;  // most moved first, by place
+    // Each product's sums come together: a product is the run of its sums. The runs are
+    // summed and ranked first, most moved first, and only then made into rows, each in its
+    // place: a year moves most of the catalogue, and its rows are large.
+    std::vector<MutableInventoryMovement> sums;       // by product
+    std::vector<size_t> firsts;                       // each product's first sum in in.movements
+    std::vector<std::pair<int64_t, uint32_t>> order;  // most moved first, by product
+    sums.reserve(in.movements.size());
+    firsts.reserve(in.movements.size());
+    ReasonKinds kinds;
     for (size_t first = 0; first < in.movements.size();) {
         const ReportMovement& product = in.movements[first];
-        MutableInventoryMovement m;
+        MutableInventoryMovement& m = sums.emplace_back();
         size_t end = first;
-        for (; end < in.movements.size() && in.movements[end].productId == product.productId;
-             ++end) {
-            addMovement(m, in.movements[end].reasonCode, in.movements[end].delta);
+        for (; end < in.movements.size() && sameProduct(in.movements[end], product); ++end)
+            addMovement(m, kinds.of(in.movements[end].reasonCode), in.movements[end].delta);
+        if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) {
+            sums.pop_back();
+        } else {
+            order.emplace_back(-(m.sold + m.restocked + m.damaged + std::llabs(m.other)),
+                               uint32_t(sums.size() - 1));
+            firsts.push_back(first);
         }
         first = end;
-        if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
-        InventoryMovementRow row;
-        row.name = product.name;
-        for (size_t place = 0; place < m.byCode.size(); ++place)
-            row.byReason.atPlace(place) = m.byCode[place];
-        row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
-        row.totalMoved = m.sold + m.restocked + m.damaged + std::llabs(m.other);
-        movedOrder.emplace_back(-row.totalMoved, uint32_t(moved.size()));
-        moved.push_back(std::move(row));
     }
-    // Sorted by place, not by row: a year moves most of the catalogue.
-    std::sort(movedOrder.begin(), movedOrder.end());
-    bundle.inventoryMovement.reserve(moved.size());
-    for (const auto& [minusMoved, place] : movedOrder)
-        bundle.inventoryMovement.push_back(std::move(moved[place]));
+    std::sort(order.begin(), order.end());
+    bundle.inventoryMovement.resize(order.size());
+    for (size_t place = 0; place < order.size(); ++place) {
+        const auto& [minusMoved, moved] = order[place];
+        const MutableInventoryMovement& m = sums[moved];
+        const ReportMovement& product = in.movements[firsts[moved]];
+        InventoryMovementRow& row = bundle.inventoryMovement[place];
+        row.name = product.name;
+        for (size_t code = 0; code < m.byCode.size(); ++code)
+            row.byReason.atPlace(code) = m.byCode[code];
+        row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
+        row.totalMoved = -minusMoved;
+    }
 
     bundle.lowStock = in.lowStock;
 
