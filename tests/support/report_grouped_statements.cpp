@@ -1,10 +1,8 @@
 #include "support/report_grouped_statements.h"
 
-#include <limits>
-
 #include "core/database/db_session.h"
-#include "core/database/schema/column_conversions.h"
 #include "core/database/sqlite/sqlite_statement.h"
+#include "features/dashboard/data/repositories/report_totals_query.h"
 
 namespace {
 
@@ -20,27 +18,6 @@ std::optional<QString> optionalTextOf(const SqliteValue& value) {
 }
 
 QString textOf(const SqliteValue& value) { return optionalTextOf(value).value_or(QString()); }
-
-// The period's closed sales as a WHERE clause over the alias s. ?1 is the business and ?2, ?3
-// the bounds, always bound (an open bound as the widest integer), so each statement walks the
-// sales index over the period alone and every statement binds the same values; the low-stock
-// threshold is ?4.
-QString saleScope(const ReportPeriod& period) {
-    QString where = QStringLiteral(
-        "s.business_id = ?1 AND s.created_at >= ?2 AND s.created_at < ?3 AND "
-        "s.order_status = 'closed'");
-    if (period.refunded) {
-        where += *period.refunded ? QStringLiteral(" AND s.refunded_at IS NOT NULL")
-                                  : QStringLiteral(" AND s.refunded_at IS NULL");
-    }
-    return where;
-}
-
-std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod& period) {
-    return {businessId,
-            period.from ? dateTimeToSeconds(*period.from) : std::numeric_limits<int64_t>::min(),
-            period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
-}
 
 // Money columns hold whole minor units; the sums stay integers, so no figure drifts.
 const QString kSlots = QStringLiteral(
@@ -104,7 +81,7 @@ const QString kLowStock = QStringLiteral(
 
 QStringList groupedReportStatements(const ReportPeriod& period,
                                     const std::vector<ReportMonth>& months) {
-    const QString scope = saleScope(period);
+    const QString scope = reportSaleScope(period);
     return {kSlots.arg(scope),
             kProducts.arg(scope, monthIndexOf(months)),
             kPayments.arg(scope),
@@ -119,7 +96,7 @@ ReportTotals queryGroupedReportTotals(DbSession& s, const QString& businessId,
                                       const ReportPeriod& period, int lowStockThreshold) {
     ReportTotals in;
     in.lowStockThreshold = lowStockThreshold;
-    const std::vector<SqliteValue> args = scopeArgs(businessId, period);
+    const std::vector<SqliteValue> args = reportScopeArgs(businessId, period);
     std::vector<SqliteValue> lowStockArgs = args;
     lowStockArgs.emplace_back(int64_t(lowStockThreshold));
 

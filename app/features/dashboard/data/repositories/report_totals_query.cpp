@@ -23,27 +23,6 @@ QString textOf(const SqliteValue& value) {
     return QString();
 }
 
-// The period's closed sales as a WHERE clause over the alias s. ?1 is the business and ?2, ?3
-// the bounds, always bound (an open bound as the widest integer), so each statement walks the
-// sales index over the period alone and every statement binds the same values; the low-stock
-// threshold is ?4.
-QString saleScope(const ReportPeriod& period) {
-    QString where = QStringLiteral(
-        "s.business_id = ?1 AND s.created_at >= ?2 AND s.created_at < ?3 AND "
-        "s.order_status = 'closed'");
-    if (period.refunded) {
-        where += *period.refunded ? QStringLiteral(" AND s.refunded_at IS NOT NULL")
-                                  : QStringLiteral(" AND s.refunded_at IS NULL");
-    }
-    return where;
-}
-
-std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod& period) {
-    return {businessId,
-            period.from ? dateTimeToSeconds(*period.from) : std::numeric_limits<int64_t>::min(),
-            period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
-}
-
 // The period's sales, each once. Money columns hold whole minor units; the sums stay
 // integers, so no figure drifts.
 const QString kSales = QStringLiteral(
@@ -247,8 +226,25 @@ private:
 
 }  // namespace
 
+QString reportSaleScope(const ReportPeriod& period) {
+    QString where = QStringLiteral(
+        "s.business_id = ?1 AND s.created_at >= ?2 AND s.created_at < ?3 AND "
+        "s.order_status = 'closed'");
+    if (period.refunded) {
+        where += *period.refunded ? QStringLiteral(" AND s.refunded_at IS NOT NULL")
+                                  : QStringLiteral(" AND s.refunded_at IS NULL");
+    }
+    return where;
+}
+
+std::vector<SqliteValue> reportScopeArgs(const QString& businessId, const ReportPeriod& period) {
+    return {businessId,
+            period.from ? dateTimeToSeconds(*period.from) : std::numeric_limits<int64_t>::min(),
+            period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
+}
+
 ReportStatements reportTotalsStatements(const ReportPeriod& period) {
-    const QString scope = saleScope(period);
+    const QString scope = reportSaleScope(period);
     return {kReportCacheSize, kSales.arg(scope), kPayments.arg(scope),
             kPaymentsWhole,   kLines.arg(scope), kLinesWhole,
             kMovements,       kMovementsWhole,   kSalesSize,
@@ -270,7 +266,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     ReportTotals in;
     in.lowStockThreshold = lowStockThreshold;
     const ReportStatements statements = reportTotalsStatements(period);
-    const std::vector<SqliteValue> args = scopeArgs(businessId, period);
+    const std::vector<SqliteValue> args = reportScopeArgs(businessId, period);
     const ReportCacheSize cacheSize(s, statements.cacheSize);
 
     // The sales: the quarter hours and the sellers, and each sale's own method and amount for

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "core/database/sqlite/sqlite_value.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period.h"
 
@@ -38,6 +40,13 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
                                int lowStockThreshold,
                                std::optional<size_t> productLookupsAtMost = std::nullopt,
                                std::optional<bool> readTablesWhole = std::nullopt);
+
+// The period's closed sales as a WHERE clause over the alias s. ?1 is the business and ?2, ?3
+// the bounds, always bound (an open bound as the widest integer), so each statement walks the
+// sales index over the period alone and every statement binds the same values; the low-stock
+// threshold is ?4. `reportScopeArgs` gives ?1 to ?3.
+QString reportSaleScope(const ReportPeriod& period);
+std::vector<SqliteValue> reportScopeArgs(const QString& businessId, const ReportPeriod& period);
 
 // The statements queryReportTotals runs: ?1 the business, ?2 and ?3 the period's bounds, ?4
 // the low-stock threshold, ?2 of productLookup a product id (the benchmark's floor replays
