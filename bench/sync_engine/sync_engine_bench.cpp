@@ -389,12 +389,70 @@ BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)
     ->Repetitions(kSamples)
     ->DisplayAggregatesOnly(true);
 
-// The pull beside its two floors, timed in turns (paired_timing.h): the ratio is the pull's
-// median over the median of the rows written in one transaction plus the pull's pages
-// fetched over loopback HTTP. The first device's push is made once, before the turns.
-// `addRows` gives the first device its records; `writeFloorRows` writes what the second
-// device ends up holding, as plainly as SQL can; `holdsAll` checks the second device after
-// the last turn.
+// One request of a pull as the loopback server saw it, with the body it answered.
+struct PullExchange {
+    HttpRequest request;
+    QByteArray answer;
+};
+
+// Every request one pull of the business sends, in the order the server answered them,
+// with each answer: a second device's passes until its cursor reaches `last`. Each pass
+// asks the policy, pulls a page (a full one asks for the next while it goes in) and reports
+// its health.
+std::vector<PullExchange> recordPull(SyncTestServer& server, int64_t last,
+                                     benchmark::State& state) {
+    std::vector<PullExchange> exchanges;
+    TestDb device;
+    addBusiness(device, "synced");
+    markReconciled(device);
+    auto engine = SyncService::create(device.db, optionsFor(server, device));
+    const QMetaObject::Connection recording =
+        QObject::connect(&server, &SyncTestServer::answered,
+                         [&](const HttpRequest& request, const HttpReply& reply) {
+                             if (reply.status < 200 || reply.status > 299) {
+                                 state.SkipWithError("a request of the pull failed");
+                             }
+                             exchanges.push_back({request, reply.body});
+                         });
+    if (!pullEverything(*engine, device, last)) state.SkipWithError("a pass did not end");
+    engine->stop();
+    QObject::disconnect(recording);
+    return exchanges;
+}
+
+// Sends the recorded requests to `server`, which answers each with its recorded answer: one
+// after the other, each as the device sends it, on a client of its own. The bytes moved.
+qint64 replay(const AnsweringServer& server, const std::vector<PullExchange>& exchanges,
+              benchmark::State& state) {
+    qint64 bytes = 0;
+    for (const PullExchange& exchange : exchanges) {
+        const HttpRequest& recorded = exchange.request;
+        QUrl url = server.url(QString());
+        url.setPath(recorded.path);
+        url.setQuery(recorded.query);
+        const QByteArray code = recorded.header(kSyncCodeHeader);
+        const std::optional<QString> syncCode =
+            code.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(code));
+        const SyncHttpRequest request =
+            recorded.method == "POST" ? SyncHttpRequest::postJson(url, recorded.body, syncCode)
+                                      : SyncHttpRequest::get(url, syncCode);
+        const QFuture<SyncHttpResponse> sent = sendSyncRequest(request, SyncTimeouts{});
+        if (!waitFor(sent)) state.SkipWithError("a request was not answered");
+        bytes += recorded.body.size() + sent.result().body.size();
+    }
+    return bytes;
+}
+
+// The pull beside its floor, timed in turns (paired_timing.h). The floor is the rows the
+// pull leaves written in one transaction, plus every exchange of the pull's passes (the
+// policy, each page and the one asked for ahead, the health report), replayed in the order
+// the server saw them with the same bodies, each on a client of its own, against a server
+// that only answers; the ratio is the pull's median over the floor's. The old floor, the
+// same rows plus the pages alone, fetched back to back, is given beside it
+// (floor_pages_only_ms, ratio_pages_only). The first device's push and one recorded pull
+// are made once, before the turns. `addRows` gives the first device its records;
+// `writeFloorRows` writes what the second device ends up holding, as plainly as SQL can;
+// `holdsAll` checks the second device after the last turn.
 template <class AddRows, class WriteFloorRows, class HoldsAll>
 void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows writeFloorRows,
                         HoldsAll holdsAll) {
@@ -412,18 +470,26 @@ void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows
         pusher->stop();
     }
     const int64_t last = server.state().businessById(kBusiness)->lastCursor;
+    const std::vector<PullExchange> exchanges = recordPull(server, last, state);
+    std::vector<QByteArray> answers;
+    for (const PullExchange& exchange : exchanges) answers.push_back(exchange.answer);
+    AnsweringServer passServer(answers);
     AnsweringServer pullServer(pages);
     std::optional<TestDb> other;
     std::optional<TestDb> plain;
     std::shared_ptr<SyncService> engine;
+    // The old floor's parts, taken in the same turns: its pages are fetched while the turn
+    // is prepared, out of the timed floor.
+    std::vector<double> rowsSeconds;
+    std::vector<double> pagesSeconds;
     paired_timing::run(
         state,
         [&](int) {
             if (!pullEverything(*engine, *other, last)) state.SkipWithError("a pass did not end");
         },
         [&](int) {
-            writeFloorRows(*plain);
-            fetchPages(pullServer, pages.size(), state);
+            rowsSeconds.push_back(paired_timing::secondsOf([&] { writeFloorRows(*plain); }));
+            replay(passServer, exchanges, state);
         },
         [&](int) {
             if (engine) engine->stop();
@@ -436,9 +502,20 @@ void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows
             engine = SyncService::create(other->db, optionsFor(server, *other));
             plain.emplace();
             addBusiness(*plain, "synced");
+            pagesSeconds.push_back(
+                paired_timing::secondsOf([&] { fetchPages(pullServer, pages.size(), state); }));
         });
     if (other && !holdsAll(*other)) state.SkipWithError("rows missing after the pull");
     if (engine) engine->stop();
+    std::vector<double> pagesOnly;
+    for (size_t i = 0; i < rowsSeconds.size(); ++i) {
+        pagesOnly.push_back(rowsSeconds[i] + pagesSeconds[i]);
+    }
+    const double pagesOnlyMs = paired_timing::medianOf(pagesOnly) * 1e3;
+    const double appMs = state.counters["app_ms"];
+    state.counters["floor_pages_only_ms"] = pagesOnlyMs;
+    state.counters["ratio_pages_only"] = pagesOnlyMs > 0 ? appMs / pagesOnlyMs : 0;
+    state.counters["requests"] = double(exchanges.size());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

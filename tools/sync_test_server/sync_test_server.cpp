@@ -210,6 +210,7 @@ void SyncTestServer::send(QHttpServerResponder& responder, QTcpSocket* socket,
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
     emit requestFinished(request.method, request.path, reply.status);
+    emit answered(request, reply);
 }
 
 // Sockets are closed on the next turn of the event loop: the base class still reads from a

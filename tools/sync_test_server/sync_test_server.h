@@ -42,6 +42,9 @@ signals:
     // One line per answered (or dropped, status 0) request, for the program's log. Carries
     // the method, the path and the status only: never headers, query or body.
     void requestFinished(const QByteArray& method, const QString& path, int status);
+    // Each request answered with a body held in memory, with that answer, for a program
+    // that records the exchanges in its own process (a benchmark replays them).
+    void answered(const HttpRequest& request, const HttpReply& reply);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
