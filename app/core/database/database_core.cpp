@@ -23,15 +23,18 @@ namespace {
 // a savepoint is never read after a crash, so keeping it in memory costs no safety.
 constexpr int kSavepointJournalInMemory = 4 * 1024 * 1024;
 
-// SQLite's folder for temporary files and the size above, set once before the first
-// connection opens.
+// SQLite's folder for temporary files, the size above and its memory statistics, set once
+// before the first connection opens.
 void setTemporaryDirectoryOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Before anything starts SQLite (sqlite3_mprintf does), which makes it refuse this;
-        // refused all the same (SQLite started elsewhere first), the default stays, which
-        // is slower, not less safe.
+        // Before anything starts SQLite (sqlite3_mprintf does), which makes it refuse these;
+        // refused all the same (SQLite started elsewhere first), the defaults stay, which
+        // are slower, not less safe.
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointJournalInMemory);
+        // Nothing here reads SQLite's memory figures or sets a heap limit; kept, they take a
+        // process-wide lock at every allocation, dozens per row written.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         const QByteArray path = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
         sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
     });
