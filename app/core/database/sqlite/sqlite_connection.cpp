@@ -101,9 +101,10 @@ SqliteStatement SqliteConnection::prepare(const QString& sql) {
 }
 
 CachedStatement SqliteConnection::prepareCached(const QString& sql) {
-    std::optional<SqliteStatement> idle = statements_.take(sql);
+    const std::size_t hash = SqliteStatementCache::hashOf(sql);
+    std::optional<SqliteStatement> idle = statements_.take(sql, hash);
     return CachedStatement(statements_,
-                           idle ? std::move(*idle) : SqliteStatement(db_, sql, guard_.get()));
+                           idle ? std::move(*idle) : SqliteStatement(db_, sql, guard_.get()), hash);
 }
 
 std::vector<SqliteConnection::Row> SqliteConnection::query(const QString& sql,

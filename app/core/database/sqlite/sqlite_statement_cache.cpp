@@ -1,29 +1,34 @@
 #include "core/database/sqlite/sqlite_statement_cache.h"
 
-std::optional<SqliteStatement> SqliteStatementCache::take(const QString& sql) {
-    const auto found = bySql_.constFind(sql);
+std::optional<SqliteStatement> SqliteStatementCache::take(const QString& sql, std::size_t hash) {
+    const auto found = bySql_.constFind(Key{sql, hash});
     if (found == bySql_.constEnd()) return std::nullopt;
     const Entries::iterator entry = found.value();
     bySql_.erase(found);
-    std::optional<SqliteStatement> statement(std::move(*entry));
+    std::optional<SqliteStatement> statement(std::move(entry->statement));
     entries_.erase(entry);
     return statement;
 }
 
-void SqliteStatementCache::give(SqliteStatement statement) noexcept {
+void SqliteStatementCache::give(SqliteStatement statement, std::size_t hash) noexcept {
     statement.reset();
     statement.clearBindings();
-    if (capacity_ == 0 || bySql_.contains(statement.sql())) return;  // finalized here
+    if (capacity_ == 0) return;  // finalized here
     try {
-        entries_.push_front(std::move(statement));
-        bySql_.insert(entries_.front().sql(), entries_.begin());
+        Key key{statement.sql(), hash};
+        if (bySql_.contains(key)) return;  // finalized here
+        entries_.push_front(Idle{std::move(statement), hash});
+        bySql_.insert(std::move(key), entries_.begin());
     } catch (...) {
         // Out of memory: the statement is simply not kept.
-        if (!entries_.empty() && !bySql_.contains(entries_.front().sql())) entries_.pop_front();
+        if (!entries_.empty() &&
+            !bySql_.contains(Key{entries_.front().statement.sql(), entries_.front().hash})) {
+            entries_.pop_front();
+        }
         return;
     }
     if (entries_.size() > capacity_) {
-        bySql_.remove(entries_.back().sql());
+        bySql_.remove(Key{entries_.back().statement.sql(), entries_.back().hash});
         entries_.pop_back();
     }
 }

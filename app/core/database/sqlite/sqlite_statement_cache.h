@@ -19,30 +19,45 @@ public:
     SqliteStatementCache(const SqliteStatementCache&) = delete;
     SqliteStatementCache& operator=(const SqliteStatementCache&) = delete;
 
-    // An idle statement for exactly this text, or none.
-    std::optional<SqliteStatement> take(const QString& sql);
-    // Keeps the statement for its text after resetting it; never throws.
-    void give(SqliteStatement statement) noexcept;
+    // The hash a text is kept by, taken once for a use: the texts of wide upserts run to a
+    // thousand characters, and a row written takes a statement and gives it back.
+    static std::size_t hashOf(const QString& sql) { return qHash(sql, 0); }
+    // An idle statement for exactly this text (whose hashOf is `hash`), or none.
+    std::optional<SqliteStatement> take(const QString& sql, std::size_t hash);
+    // Keeps the statement for its text (whose hashOf is `hash`) after resetting it; never
+    // throws.
+    void give(SqliteStatement statement, std::size_t hash) noexcept;
     // Finalizes every idle statement.
     void clear() noexcept;
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return capacity_; }
 
 private:
-    using Entries = std::list<SqliteStatement>;
+    struct Idle {
+        SqliteStatement statement;
+        std::size_t hash;
+    };
+    using Entries = std::list<Idle>;
+    // A text with its hash, which the table uses as it is.
+    struct Key {
+        QString sql;
+        std::size_t hash;
+        bool operator==(const Key& other) const { return sql == other.sql; }
+    };
+    friend std::size_t qHash(const Key& key, std::size_t) noexcept { return key.hash; }
 
     std::size_t capacity_;
     Entries entries_;  // most recently given first
-    QHash<QString, Entries::iterator> bySql_;
+    QHash<Key, Entries::iterator> bySql_;
 };
 
 // A statement taken from a cache for one use; it goes back when the lease ends, which
 // must be before the cache's connection closes.
 class CachedStatement {
 public:
-    CachedStatement(SqliteStatementCache& cache, SqliteStatement statement)
-        : cache_(cache), statement_(std::move(statement)) {}
-    ~CachedStatement() { cache_.give(std::move(statement_)); }
+    CachedStatement(SqliteStatementCache& cache, SqliteStatement statement, std::size_t hash)
+        : cache_(cache), statement_(std::move(statement)), hash_(hash) {}
+    ~CachedStatement() { cache_.give(std::move(statement_), hash_); }
     CachedStatement(const CachedStatement&) = delete;
     CachedStatement& operator=(const CachedStatement&) = delete;
 
@@ -52,4 +67,5 @@ public:
 private:
     SqliteStatementCache& cache_;
     SqliteStatement statement_;
+    std::size_t hash_;
 };
