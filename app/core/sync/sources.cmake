@@ -65,4 +65,6 @@ tallymar_sync_sources(
   sync_service_provider.h
   sync_socket.cpp
   sync_socket.h
+  sync_turn_close.cpp
+  sync_turn_close.h
 )

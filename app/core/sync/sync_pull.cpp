@@ -178,6 +178,7 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
     int64_t stored = 0;
     QString failure;
     lastReach_ = Reach{};
+    closedTurn_.reset();
     try {
         if (storedCursor) {
             stored = *storedCursor;
@@ -381,6 +382,9 @@ struct AppliedPage {
     int64_t dropped = 0;
     // A product image or the logo still waits for its download.
     bool markersLeft = false;
+    // The business's turn, closed after the page when it was asked to and nothing is left
+    // to write after it.
+    std::optional<SyncTurnClosed> closed;
 };
 
 void addOnce(QStringList& list, const QString& value) {
@@ -418,7 +422,7 @@ void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, QStringList& openOrd
 // totals and the tombstones of the applied rows.
 AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
                            std::vector<PulledChange>& changes, const QDateTime& now, bool caughtUp,
-                           int64_t cursor) {
+                           int64_t cursor, const std::optional<SyncTurnClose>& close) {
     return s.transaction([&] {
         AppliedPage page;
         AppliedIds appliedIds;
@@ -472,6 +476,16 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         // as often again as the page, and no moment is left where the page is in and its
         // cursor is not.
         SyncBookkeeping::updatePullCursorIfChanged(s, businessId, cursor, std::nullopt);
+        // With no image to fetch, nothing writes between the page and the close of the
+        // turn: one transaction and one wait fewer. A close that fails here is undone alone
+        // and left to the turn's own job, which meets the failure as it would have.
+        if (close && !page.markersLeft) {
+            try {
+                page.closed = closeSyncTurn(s, *close);
+            } catch (const std::exception&) {
+                page.closed.reset();
+            }
+        }
         return page;
     });
 }
@@ -525,22 +539,31 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // keep its cursor for good.
     const bool hold = deferredAssets;
     const int64_t cursor = hold ? stored : serverCursor;
+    // A logo still to fetch is fetched by the repair after the page, which the close of the
+    // turn follows.
+    const std::optional<SyncTurnClose> close =
+        hooks_.turnClose &&
+                !(hooks_.assets && hooks_.assets->pendingBusinessLogoAssetRef(businessId))
+            ? hooks_.turnClose(businessId, authEpoch)
+            : std::nullopt;
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    const QFuture<AppliedPage> applying = context_->db->run([preferences, businessId,
-                                                             jobs = std::move(jobs), now, caughtUp,
-                                                             cursor](DbSession& s) mutable {
-        AppliedPage page = applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
-        // A page's thousands of values cost about as much to free as to read: they are let
-        // go on a thread of their own, neither this one nor the one that waits for it.
-        QThreadPool::globalInstance()->start([applied = std::move(jobs)] {});
-        return page;
-    });
+    const QFuture<AppliedPage> applying =
+        context_->db->run([preferences, businessId, jobs = std::move(jobs), now, caughtUp, cursor,
+                           close](DbSession& s) mutable {
+            AppliedPage page =
+                applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor, close);
+            // A page's thousands of values cost about as much to free as to read: they are let
+            // go on a thread of their own, neither this one nor the one that waits for it.
+            QThreadPool::globalInstance()->start([applied = std::move(jobs)] {});
+            return page;
+        });
     // A full page has more behind it, and the request for them depends only on the cursor
     // this page stores: it is on its way while the page goes in. The answer is used only by
     // the next pull of the business when that sends the very same request.
     if (!caughtUp && !hold && serverCursor != stored) readAhead(businessId, nextEndpoint, syncCode);
-    const AppliedPage page = co_await awaitFuture(applying);
+    AppliedPage page = co_await awaitFuture(applying);
+    closedTurn_ = std::move(page.closed);
     for (const QString& line : page.log) context_->log(line);
     const SyncIdGroups& applied = page.applied;
     const QStringList& touched = page.touched;

@@ -8,12 +8,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_requests.h"
+#include "core/sync/sync_turn_close.h"
 
 // Asks "sync_pull.php" for the changes made to a business after its cursor, this device's
 // own pushes included, one page per call, applies them in the server's order and stores the
@@ -33,6 +35,11 @@ public:
         std::function<void(const QStringList& tables)> notifyTablesUpdated;
         // Downloads the images the changes name; none leaves markers as received.
         std::shared_ptr<SyncAssetUploader> assets;
+        // What closes the business's turn when this pull is its last, given the answer's
+        // auth epoch; none for any other pull. A page that leaves nothing to write after it
+        // (no image to fetch) closes the turn in its own job (takeClosedTurn).
+        std::function<std::optional<SyncTurnClose>(const QString& businessId, int64_t epoch)>
+            turnClose;
     };
 
     SyncPuller(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
@@ -59,6 +66,9 @@ public:
         bool moved = false;
     };
     Reach lastReach() const { return lastReach_; }
+    // What the last pull's page job found as it closed the business's turn; none when the
+    // turn is still to be closed.
+    std::optional<SyncTurnClosed> takeClosedTurn() { return std::exchange(closedTurn_, {}); }
 
     // A page answer with its body read off the main thread: the reply without its change
     // records, which are taken out as the changes to apply.
@@ -111,4 +121,5 @@ private:
     };
     std::optional<PageAhead> pageAhead_;
     Reach lastReach_;
+    std::optional<SyncTurnClosed> closedTurn_;
 };

@@ -11,16 +11,7 @@
 #include "core/errors/app_exception.h"
 #include "core/sync/asset_transfer.h"
 #include "core/sync/sync_endpoint.h"
-
-// What the auth epoch of a pull answer asks for, read and (when it only needs recording)
-// written in one job.
-struct AuthEpochCheck {
-    int64_t local = 0;
-    // A business whose rows wait for upload holds the wipe back; none when nothing waits.
-    std::optional<QString> waitingBusiness;
-    int64_t waitingRows = 0;
-    bool wipe = false;
-};
+#include "core/sync/sync_turn_close.h"
 
 namespace {
 
@@ -85,38 +76,6 @@ bool isEditedHere(const PendingSyncRow& row) {
     return row.changedColumns && !row.changedColumns->isEmpty();
 }
 
-// What a business's closing job reads: the check of the pull's auth epoch, when the pull
-// asked for one, then the health report's figures.
-struct ClosingRead {
-    std::optional<AuthEpochCheck> epoch;
-    std::optional<SyncHealth> health;
-    QString unread;
-};
-
-AuthEpochCheck checkAuthEpochIn(DbSession& s, const QString& businessId, int64_t serverEpoch,
-                                bool memberSignedIn) {
-    AuthEpochCheck check;
-    check.local = SyncBookkeeping::lastKnownAuthEpochForBusiness(s, businessId);
-    if (serverEpoch <= check.local) return check;
-    // The wipe takes every business on the device, so rows of any of them that have not
-    // reached the server hold it back.
-    for (const BusinessesData& business : BusinessDao::all(s)) {
-        const PendingSyncCounts counts =
-            SyncBookkeeping::pendingSyncCountsForBusiness(s, business.id());
-        const int64_t rows = counts.pending + counts.failed;
-        if (rows == 0) continue;
-        check.waitingBusiness = business.id();
-        check.waitingRows = rows;
-        return check;
-    }
-    if (memberSignedIn) {
-        check.wipe = true;
-    } else {
-        SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, serverEpoch);
-    }
-    return check;
-}
-
 SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
                                           const std::shared_ptr<SyncContext>& context) {
     if (!hooks.assetUploader) hooks.assetUploader = std::make_shared<SyncAssetTransfer>(context);
@@ -153,7 +112,11 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
                       return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
                   },
                   [this](const QStringList& tables) { notifyTablesUpdated(tables); },
-                  hooks_.assetUploader}),
+                  hooks_.assetUploader,
+                  [this](const QString& businessId, int64_t epoch) -> std::optional<SyncTurnClose> {
+                      if (closingTurnOf_ != businessId) return std::nullopt;
+                      return turnClose(businessId, epoch);
+                  }}),
       importer_(context_, requests_,
                 BusinessImporter::Hooks{
                     [this](bool busy) { setBusy(busy); },
@@ -522,18 +485,23 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         co_return !failureSeen;
     }
     // The pull asks for the check of its answer's auth epoch last; the job that closes this
-    // business's turn makes it.
+    // business's turn makes it, which is the job of the pull's page when nothing is left to
+    // write after it.
     pullingBusiness_ = id;
+    closingTurnOf_ = id;
     pulledAuthEpoch_.reset();
     bool pulled = false;
     try {
         pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code, cursor);
     } catch (...) {
         pullingBusiness_.reset();
+        closingTurnOf_.reset();
         throw;
     }
     pullingBusiness_.reset();
+    closingTurnOf_.reset();
     const std::optional<int64_t> serverEpoch = std::exchange(pulledAuthEpoch_, std::nullopt);
+    std::optional<SyncTurnClosed> closedInPull = puller_.takeClosedTurn();
     if (!pulled) failureSeen = true;
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
@@ -541,30 +509,17 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         pullError = pullError ? *pullError + QStringLiteral("; ") + *deferred : *deferred;
     }
     context_->throwIfHalted();
-    const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
-    const bool memberSignedIn = serverEpoch && isMemberOfBusinessSignedIn(id);
-    // The purge removes synced tombstones only, which the report does not count: it shares
-    // the report's job. A failed read only defers the report; a failed purge ends the pass.
-    const QFuture<ClosingRead> closing =
-        context_->db->run([id, purgeBefore, serverEpoch, memberSignedIn](DbSession& s) {
-            return s.transaction([&] {
-                ClosingRead read;
-                if (serverEpoch) {
-                    read.epoch = checkAuthEpochIn(s, id, *serverEpoch, memberSignedIn);
-                    if (read.epoch->wipe) return read;
-                }
-                try {
-                    read.health = SyncRequests::readSyncHealth(s, id);
-                } catch (const std::exception& e) {
-                    read.unread = errorDisplayText(e);
-                }
-                SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
-                return read;
-            });
-        });
-    const ClosingRead closed = co_await awaitFuture(closing);
+    SyncTurnClosed closed;
+    if (closedInPull) {
+        closed = std::move(*closedInPull);
+    } else {
+        const SyncTurnClose close = turnClose(id, serverEpoch);
+        const QFuture<SyncTurnClosed> closing =
+            context_->db->run([close](DbSession& s) { return closeSyncTurn(s, close); });
+        closed = co_await awaitFuture(closing);
+    }
     // Inside a pass a wipe only stops the engine; the pass ends here and its end starts it.
-    if (closed.epoch) actOnAuthEpochCheck(*closed.epoch, id, *serverEpoch);
+    if (closed.epoch) actOnAuthEpochCheck(*closed.epoch, id, closed.epoch->server);
     context_->throwIfHalted();
     if (closed.health && closed.health->parked > 0) {
         context_->log(QStringLiteral("Business %1: %2 pulled changes kept aside wait for the rows "
@@ -578,6 +533,16 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         context_->log(QStringLiteral("Sync health report deferred: ") + closed.unread);
     }
     co_return !failureSeen;
+}
+
+SyncTurnClose SyncService::turnClose(const QString& businessId,
+                                     std::optional<int64_t> serverEpoch) const {
+    SyncTurnClose close;
+    close.businessId = businessId;
+    close.serverEpoch = serverEpoch;
+    close.memberSignedIn = serverEpoch && isMemberOfBusinessSignedIn(businessId);
+    close.purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
+    return close;
 }
 
 Task<bool> SyncService::pullBeforePush(BusinessesData business, QString deviceId, bool isStartupRun,

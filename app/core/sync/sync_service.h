@@ -18,8 +18,6 @@
 #include "core/sync/sync_requests.h"
 #include "core/sync/sync_socket.h"
 
-struct AuthEpochCheck;
-
 // What the engine needs of the app around it, filled by syncServiceProvider.
 struct SyncServiceHooks {
     // The business of the signed-in staff member; none when nobody is signed in.
@@ -117,6 +115,8 @@ private:
     Task<int> restoreTask(Task<int> restore);
     Task<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
     bool isMemberOfBusinessSignedIn(const QString& businessId) const;
+    // What closes the business's turn after its pull, as of now.
+    SyncTurnClose turnClose(const QString& businessId, std::optional<int64_t> serverEpoch) const;
     // Logs what the check found and stops the engine for a wipe; true when the wipe is to
     // start now (no pass is running).
     bool actOnAuthEpochCheck(const AuthEpochCheck& check, const QString& businessId,
@@ -143,6 +143,8 @@ private:
     bool wipeAfterPass_ = false;
     // The business a pass is pulling, and the auth epoch its pull's answer gave.
     std::optional<QString> pullingBusiness_;
+    // The business whose turn the pull under way closes (its last pull of the pass).
+    std::optional<QString> closingTurnOf_;
     std::optional<int64_t> pulledAuthEpoch_;
     QFuture<void> currentPass_;
     std::unique_ptr<QTimer> periodicTimer_;

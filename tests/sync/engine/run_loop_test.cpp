@@ -298,6 +298,30 @@ TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {
     EXPECT_TRUE(report.lastError.is_null());
 }
 
+// The close of a business's turn follows the page its pull applied: the report carries the
+// cursor the page stored, an old synced tombstone is purged, a raised auth epoch recorded.
+TEST_F(RunLoopTest, TheCloseOfATurnFollowsThePageThePullApplied) {
+    addBusiness();
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    runPass();
+    addProduct("p1");
+    const int64_t monthsAgo = clock->now().addDays(-40).toSecsSinceEpoch();
+    t.exec(QStringLiteral("INSERT INTO sync_tombstones (id, business_id, target_table, "
+                          "target_row_id, deleted_at, sync_status) VALUES ('t1', ?, 'products', "
+                          "'gone', ?, 'synced')"),
+           {QString(kBusiness), monthsAgo});
+    serverBusiness()->authEpoch = 4;
+    runPass();
+    ASSERT_TRUE(logged("Pull applied: {products: 1}")) << logs.join('\n').toStdString();
+    const int64_t cursor = await(t.db->lastPulledCursorForBusiness(kBusiness));
+    EXPECT_EQ(cursor, serverBusiness()->lastCursor);
+    const HealthReport& report = serverBusiness()->healthReports.at(engine->deviceId());
+    EXPECT_EQ(report.localCursor, cursor);
+    EXPECT_EQ(report.pendingRows, 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones WHERE id = 't1'"), 0);
+    EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 4);
+}
+
 }  // namespace
 }  // namespace sync_engine_test
 
