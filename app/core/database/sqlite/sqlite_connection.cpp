@@ -101,7 +101,7 @@ SqliteStatement SqliteConnection::prepare(const QString& sql) {
 }
 
 CachedStatement SqliteConnection::prepareCached(const QString& sql) {
-    const std::size_t hash = SqliteStatementCache::hashOf(sql);
+    const std::size_t hash = statements_.hashOf(sql);
     std::optional<SqliteStatement> idle = statements_.take(sql, hash);
     return CachedStatement(statements_,
                            idle ? std::move(*idle) : SqliteStatement(db_, sql, guard_.get()), hash);

@@ -1,5 +1,19 @@
 #include "core/database/sqlite/sqlite_statement_cache.h"
 
+std::size_t SqliteStatementCache::hashOf(const QString& sql) {
+    // The same characters for certain: the copy kept here makes any writer detach first.
+    for (const KnownHash& known : knownHashes_) {
+        if (sql.isSharedWith(known.sql) && sql.constData() == known.sql.constData() &&
+            sql.size() == known.sql.size()) {
+            return known.hash;
+        }
+    }
+    const std::size_t hash = qHash(sql, 0);
+    knownHashes_[nextKnownHash_] = KnownHash{sql, hash};
+    nextKnownHash_ = (nextKnownHash_ + 1) % knownHashes_.size();
+    return hash;
+}
+
 std::optional<SqliteStatement> SqliteStatementCache::take(const QString& sql, std::size_t hash) {
     const auto found = bySql_.constFind(Key{sql, hash});
     if (found == bySql_.constEnd()) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <list>
 #include <optional>
 
@@ -20,8 +21,10 @@ public:
     SqliteStatementCache& operator=(const SqliteStatementCache&) = delete;
 
     // The hash a text is kept by, taken once for a use: the texts of wide upserts run to a
-    // thousand characters, and a row written takes a statement and gives it back.
-    static std::size_t hashOf(const QString& sql) { return qHash(sql, 0); }
+    // thousand characters, and a row written takes a statement and gives it back. A text
+    // built once and used row after row is the same string each time: its hash is
+    // remembered while a copy of it holds its characters.
+    std::size_t hashOf(const QString& sql);
     // An idle statement for exactly this text (whose hashOf is `hash`), or none.
     std::optional<SqliteStatement> take(const QString& sql, std::size_t hash);
     // Keeps the statement for its text (whose hashOf is `hash`) after resetting it; never
@@ -45,6 +48,13 @@ private:
         bool operator==(const Key& other) const { return sql == other.sql; }
     };
     friend std::size_t qHash(const Key& key, std::size_t) noexcept { return key.hash; }
+
+    struct KnownHash {
+        QString sql;
+        std::size_t hash = 0;
+    };
+    std::array<KnownHash, 4> knownHashes_;
+    std::size_t nextKnownHash_ = 0;
 
     std::size_t capacity_;
     Entries entries_;  // most recently given first
