@@ -239,11 +239,6 @@ void PulledChangeApplier::readPresence(const std::vector<PulledChange>& changes)
     }
 }
 
-bool PulledChangeApplier::takeAbsent(const QString& table, const QString& rowId) {
-    const auto it = absent_.find(table);
-    return it != absent_.end() && it->remove(rowId);
-}
-
 PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     DbSession& s = s_;
     const QString& businessId = businessId_;
@@ -256,8 +251,14 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                         : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
         return out;
     }
-    const auto absent = absent_.constFind(change.table);
-    const bool knownAbsent = absent != absent_.constEnd() && absent->contains(change.rowId);
+    // Found once: a row known absent is no longer once its change is judged below.
+    QSet<QString>* absentOfTable = nullptr;
+    QSet<QString>::iterator absentAt;
+    if (const auto table = absent_.find(change.table); table != absent_.end()) {
+        absentOfTable = &table.value();
+        absentAt = absentOfTable->find(change.rowId);
+    }
+    const bool knownAbsent = absentOfTable && absentAt != absentOfTable->end();
     if (const auto parent =
             sync_parked_changes::missingParent(s, businessId, change, knownAbsent)) {
         const bool first = s.transaction(
@@ -274,10 +275,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         return out;
     }
     // Everything the tests below ask of the local row, in one read.
+    if (knownAbsent) absentOfTable->erase(absentAt);
     const sync_row_store::LocalRow local =
-        takeAbsent(change.table, change.rowId)
-            ? sync_row_store::LocalRow{}
-            : sync_row_store::readLocalRow(s, change.table, change.rowId);
+        knownAbsent ? sync_row_store::LocalRow{}
+                    : sync_row_store::readLocalRow(s, change.table, change.rowId);
     const bool forBusiness =
         change.isDelete ? isDeleteForBusiness(businessId, change)
                         : sync_row_store::isPayloadForBusiness(s, businessId, change.table,

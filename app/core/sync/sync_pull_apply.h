@@ -82,7 +82,6 @@ private:
     // first change of such a row finds it absent still, since only a change of its own could
     // have written it.
     QHash<QString, QSet<QString>> absent_;
-    bool takeAbsent(const QString& table, const QString& rowId);
     // The sales and products applied so far whose kept changes have not been looked for.
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;
