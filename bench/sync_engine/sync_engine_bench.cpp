@@ -2,7 +2,8 @@
 // rows, and pulling 10,000 records another device pushed (products alone, and products with
 // a stock adjustment of each), beside two floors: the same rows written in one transaction,
 // and the bytes a push of them moves (its batches and their answers, and the pages of its own
-// rows the push's passes pull back) or the pull's pages, over loopback HTTP with the device's
+// rows the push's passes pull back) or every exchange of the pull's passes (policy, pages,
+// health reports; the pages alone are given beside it), over loopback HTTP with the device's
 // client and a server that only answers. Goal: each under 10 s and within 3x the sum of its
 // floors.
 #include <benchmark/benchmark.h>
