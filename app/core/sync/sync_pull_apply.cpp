@@ -6,6 +6,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/sqlite_exception.h"
 #include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_payload.h"
@@ -47,14 +48,40 @@ std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& chan
     return std::nullopt;
 }
 
-// Runs a write of the pull's own on one row (the table named by this file, never by input)
-// and leaves the row's sync status as it was: the update trigger would make a synced or
-// failed row pending, and the changed-columns entry the write opened for a synced row is
-// dropped. For writes that follow from pulled rows only, which the server holds already.
+// The statements that keep a row's sync status, for the two tables whose rows the pull
+// writes on its own. Made once: a page may move the stock of hundreds of products, and a
+// text made again is formatted and hashed again.
+struct StatusStatements {
+    QString read;
+    QString backToSynced;
+    QString backTo;
+};
+
+StatusStatements statusStatementsFor(const QString& table) {
+    return {QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table),
+            QStringLiteral("UPDATE %1 SET sync_status = 'synced' WHERE id = ? AND "
+                           "sync_status IS NOT 'synced'")
+                .arg(table),
+            QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
+                .arg(table)};
+}
+
+const StatusStatements& statusStatements(const QString& table) {
+    static const StatusStatements products = statusStatementsFor(QStringLiteral("products"));
+    static const StatusStatements sales = statusStatementsFor(QStringLiteral("sales"));
+    if (table == QLatin1String("products")) return products;
+    if (table == QLatin1String("sales")) return sales;
+    throw ArgumentError(QStringLiteral("No kept sync status for table: ") + table);
+}
+
+// Runs a write of the pull's own on one row of products or sales and leaves the row's sync
+// status as it was: the update trigger would make a synced or failed row pending, and the
+// changed-columns entry the write opened for a synced row is dropped. For writes that follow
+// from pulled rows only, which the server holds already.
 template <class Write>
 void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId, Write write) {
-    const SqliteValue status = s.selectValue(
-        QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {rowId});
+    const StatusStatements& statements = statusStatements(table);
+    const SqliteValue status = s.selectValue(statements.read, {rowId});
     write(status);
     const QString* text = std::get_if<QString>(&status);
     if (!text) return;
@@ -64,15 +91,10 @@ void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId,
         s.execute(QStringLiteral("DELETE FROM sync_changed_columns WHERE target_table = ? AND "
                                  "row_id = ?"),
                   {table, rowId});
-        s.execute(QStringLiteral("UPDATE %1 SET sync_status = 'synced' WHERE id = ? AND "
-                                 "sync_status IS NOT 'synced'")
-                      .arg(table),
-                  {rowId});
+        s.execute(statements.backToSynced, {rowId});
         return;
     }
-    s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
-                  .arg(table),
-              {status, rowId, status});
+    s.execute(statements.backTo, {status, rowId, status});
     sync_changed_columns::forgetSynced(s, table, {rowId});
 }
 
