@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "core/database/db_session.h"
 #include "core/sync/sync_payload.h"
@@ -32,6 +33,26 @@ const ParentLink* linkOf(const QString& table) {
 
 bool exists(DbSession& s, const QString& sql, const QString& id) {
     return s.selectInt(sql, {id}) > 0;
+}
+
+// For each link, whether a row of its table, then of its parent's, has an id: made once, as
+// a page may ask them of hundreds of rows.
+struct LinkQueries {
+    QString row;
+    QString parent;
+};
+
+const LinkQueries& queriesOf(const ParentLink& link) {
+    static const std::vector<LinkQueries> queries = [] {
+        std::vector<LinkQueries> made;
+        for (const ParentLink& each : kLinks) {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?");
+            made.push_back(
+                {sql.arg(QLatin1String(each.table)), sql.arg(QLatin1String(each.parentTable))});
+        }
+        return made;
+    }();
+    return queries[size_t(&link - kLinks)];
 }
 
 QString textOf(const ResultRow& row, const char* column) {
@@ -77,15 +98,9 @@ std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
     }
     const std::optional<QString> parentId = syncJsonString(change.payload, link->column);
     if (!parentId || parentId->isEmpty()) return std::nullopt;
-    if (!knownAbsent &&
-        exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->table),
-               change.rowId)) {
-        return std::nullopt;
-    }
-    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->parentTable),
-               *parentId)) {
-        return std::nullopt;
-    }
+    const LinkQueries& queries = queriesOf(*link);
+    if (!knownAbsent && exists(s, queries.row, change.rowId)) return std::nullopt;
+    if (exists(s, queries.parent, *parentId)) return std::nullopt;
     return Parent{QString::fromLatin1(link->parentTable), *parentId};
 }
 
