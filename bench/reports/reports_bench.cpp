@@ -5,7 +5,8 @@
 // own connection and steps through their rows. The grouped statements the report ran before
 // are timed beside them ("before": the app's path over them; "grouped": them in plain SQLite).
 // App and floors alternate (in fresh processes for the first open), each turn a period not
-// read before (all time is the one period it is).
+// read before (the years overlap, as 1,000 days hold two whole ones; all time is the one
+// period it is).
 //
 // The later reads are timed in two readings, side by side in the table:
 // - "kept": as the app reads them. It keeps one database instance, and its worker thread,

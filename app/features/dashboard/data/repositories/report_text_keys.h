@@ -184,6 +184,11 @@ public:
         if (key == kNull) return std::nullopt;
         return texts_[size_t(key)];
     }
+    // The text itself, empty for kNull: copied once into what keeps it, with no copy between.
+    const QString& textOrEmpty(int key) const {
+        static const QString empty;
+        return key == kNull ? empty : texts_[size_t(key)];
+    }
     size_t size() const { return texts_.size(); }
 
 private:

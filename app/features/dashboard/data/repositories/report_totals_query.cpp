@@ -478,7 +478,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         places[size_t(key + 1)] = uint32_t(in.products.size());
         const ProductRow& product =
             key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
-        in.products.push_back({productIds.text(key).value_or(QString()), product.inCatalogue,
+        in.products.push_back({productIds.textOrEmpty(key), product.inCatalogue,
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
     }
@@ -496,12 +496,11 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
             continue;
         const auto place = uint32_t(in.movedProducts.size());
         const ProductRow& product = products[size_t(key)];
-        in.movedProducts.push_back({*productIds.text(key), product.name, product.stockQty});
+        in.movedProducts.push_back({productIds.textOrEmpty(key), product.name, product.stockQty});
         for (int group = latestMovementGroup[size_t(key + 1)]; group >= 0;
              group = movementGroups[size_t(group)].previous) {
             const MovementGroup& sums = movementGroups[size_t(group)];
-            in.movements.push_back(
-                {place, reasons.text(sums.reason).value_or(QString()), sums.delta});
+            in.movements.push_back({place, reasons.textOrEmpty(sums.reason), sums.delta});
         }
     }
 
