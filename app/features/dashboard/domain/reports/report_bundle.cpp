@@ -213,13 +213,13 @@ double major(int64_t minor) { return fromMinorUnits(minor); }
 
 namespace {
 
-// A text of the totals for a row: moved out when the totals are the bundle's to take.
-template <class Text>
-QString taken(Text& text) {
-    if constexpr (std::is_const_v<Text>) {
-        return text;
+// A part of the totals for the bundle: moved out when the totals are the bundle's to take.
+template <class T>
+std::remove_const_t<T> taken(T& value) {
+    if constexpr (std::is_const_v<T>) {
+        return value;
     } else {
-        return std::move(text);
+        return std::move(value);
     }
 }
 
@@ -423,11 +423,7 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
         row.totalMoved = int64_t(units);
     }
 
-    if constexpr (std::is_const_v<Totals>) {
-        bundle.lowStock = in.lowStock;
-    } else {
-        bundle.lowStock = std::move(in.lowStock);
-    }
+    bundle.lowStock = taken(in.lowStock);
 
     int64_t expensesMinor = 0;
     for (const ReportExpenseTotal& expense : in.expenses) {
