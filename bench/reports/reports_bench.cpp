@@ -2,10 +2,20 @@
 // products, see ../perf/shop_file.h): a 30-day period first opened in a fresh process, and a
 // 30-day period, a year and all time read again later in the process, each read and computed
 // into the report, beside a floor that runs the app's own statements in plain SQLite over its
-// own connection and steps through their rows. App and floor alternate (in fresh processes
-// for the first open), each later read on a new connection and a period it has not read
-// before; the grouped statements the report ran before are timed beside them as a second
-// floor. Medians, floors and ratios are printed in one table at the end.
+// own connection and steps through their rows. The grouped statements the report ran before
+// are timed beside them ("before": the app's path over them; "grouped": them in plain SQLite).
+// App and floors alternate (in fresh processes for the first open), each turn a period not
+// read before (the years overlap, as 1,000 days hold two whole ones; all time is the one
+// period it is).
+//
+// The later reads are timed in two readings, side by side in the table:
+// - "kept": as the app reads them. It keeps one database instance, and its worker thread,
+//   for its whole run, opened long before its reports: here one instance for the app and one
+//   for "before", opened before the turns, and one plain connection for each floor, kept
+//   across the turns as well.
+// - "new": each turn on a new database instance (its worker a new thread, whose memory is
+//   touched for the first time) and on new plain connections.
+// Medians, floors and ratios are printed in one table at the end.
 //
 // Run it on disk: TALLYMAR_TEST_TMPDIR=<a folder on disk>.
 #include <benchmark/benchmark.h>
@@ -16,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -58,10 +69,11 @@ Shop& shop(int64_t sales) {
     return *made;
 }
 
-// The i-th period of `days` days back from the shop's last day; all time for 0 days.
-ReportPeriod periodBack(const Shop& s, int days, int i) {
+// The i-th period of `days` days back from the shop's last day, each ending `step` days
+// before the one before; all time for 0 days.
+ReportPeriod periodBack(const Shop& s, int days, int i, int step) {
     if (days == 0) return {};
-    const QDateTime end(s.file.lastDay.addDays(1 - days * i), QTime(0, 0));
+    const QDateTime end(s.file.lastDay.addDays(1 - step * i), QTime(0, 0));
     return {end.addSecs(-int64_t(days) * 86400), end, std::nullopt};
 }
 
@@ -77,14 +89,15 @@ double median(std::vector<double> v) {
 }
 
 // The app's path: the totals read in one job of a database instance opened before, then the
-// report. The totals are taken out of their future, as the screen takes them, not copied.
+// report. The totals are taken out of their future, as the screen takes them, not copied,
+// and let go after the report, as the screen lets them go.
 double appRun(AppDatabase& db, const QString& businessId, const ReportPeriod& period,
               const AppLocalizations& texts) {
     DashboardRepositoryImpl repository(std::shared_ptr<AppDatabase>(&db, [](AppDatabase*) {}));
     const auto start = std::chrono::steady_clock::now();
-    const ReportTotals totals =
+    ReportTotals totals =
         repository.loadReportTotals(businessId, period, kLowStockThreshold).takeResult();
-    const ReportBundle bundle = buildReportBundle(totals, texts);
+    const ReportBundle bundle = buildReportBundle(std::move(totals), texts);
     benchmark::DoNotOptimize(bundle.revenue);
     return secondsSince(start);
 }
@@ -93,24 +106,29 @@ double appRun(AppDatabase& db, const QString& businessId, const ReportPeriod& pe
 double appBeforeRun(AppDatabase& db, const QString& businessId, const ReportPeriod& period,
                     const AppLocalizations& texts) {
     const auto start = std::chrono::steady_clock::now();
-    const ReportTotals totals =
+    ReportTotals totals =
         db.transaction([businessId, period](DbSession& s) {
               return queryGroupedReportTotals(s, businessId, period, kLowStockThreshold);
           }).takeResult();
-    const ReportBundle bundle = buildReportBundle(totals, texts);
+    const ReportBundle bundle = buildReportBundle(std::move(totals), texts);
     benchmark::DoNotOptimize(bundle.revenue);
     return secondsSince(start);
+}
+
+// Without the check of the whole file that each opening starts beside it: an open app
+// checked its file once, long before.
+std::unique_ptr<AppDatabase> openInstance(const Shop& s) {
+    auto db = std::make_unique<AppDatabase>(
+        s.path, std::make_shared<PreferencesStore>(s.dir.file("app.json")), nullptr,
+        AppDatabase::FileChecks::none);
+    db->run([](DbSession& session) { return session.selectInt("SELECT 1"); }).waitForFinished();
+    return db;
 }
 
 template <class Run>
 double onNewInstance(const Shop& s, const ReportPeriod& period, const AppLocalizations& texts,
                      Run run) {
-    // Without the check of the whole file that each opening starts beside it: an open app
-    // checked its file once, long before.
-    AppDatabase db(s.path, std::make_shared<PreferencesStore>(s.dir.file("app.json")), nullptr,
-                   AppDatabase::FileChecks::none);
-    db.run([](DbSession& session) { return session.selectInt("SELECT 1"); }).waitForFinished();
-    return run(db, s.file.businessId, period, texts);
+    return run(*openInstance(s), s.file.businessId, period, texts);
 }
 
 // Plain SQLite, set up as the app sets up its connection.
@@ -224,9 +242,14 @@ double groupedFloorRun(Plain& plain, const QByteArray& business, const ReportPer
     return secondsSince(start);
 }
 
-// Figures by name and shop size, in milliseconds.
+// Figures by name and shop size, in milliseconds: the kept reading (the fresh process's
+// for the first open) and the new one.
+struct Reading {
+    std::vector<double> app, floor, grouped, before;
+};
 struct Figure {
-    std::vector<double> app, floor, grouped, before, appOpen;
+    Reading kept, renewed;
+    std::vector<double> appOpen;
 };
 std::map<std::pair<std::string, int64_t>, Figure> gFigures;
 
@@ -272,18 +295,18 @@ const int64_t kSizes[] = {2000, 20000, 200000};
 void BM_ReportMonthFirstInAFreshProcess(benchmark::State& state) {
     const Shop& s = shop(state.range(0));
     Figure& f = gFigures[{"month, first open in a fresh process", state.range(0)}];
-    const ReportPeriod period = periodBack(s, 30, 0);
+    const ReportPeriod period = periodBack(s, 30, 0, 30);
     int i = 0;
     for (auto _ : state) {
         double open = 0, unused = 0;
         const auto app = [&] {
-            f.app.push_back(childRun(QStringLiteral("app"), s, period, &open));
+            f.kept.app.push_back(childRun(QStringLiteral("app"), s, period, &open));
         };
         const auto floor = [&] {
-            f.floor.push_back(childRun(QStringLiteral("floor"), s, period, &unused));
+            f.kept.floor.push_back(childRun(QStringLiteral("floor"), s, period, &unused));
         };
         const auto before = [&] {
-            f.before.push_back(childRun(QStringLiteral("before"), s, period, &unused));
+            f.kept.before.push_back(childRun(QStringLiteral("before"), s, period, &unused));
         };
         const int turn = i++ % 3;
         if (turn == 0) app(), floor(), before();
@@ -291,43 +314,56 @@ void BM_ReportMonthFirstInAFreshProcess(benchmark::State& state) {
         if (turn == 2) before(), app(), floor();
         f.appOpen.push_back(open);
     }
-    state.counters["app_ms"] = median(f.app);
-    state.counters["floor_ms"] = median(f.floor);
+    state.counters["app_ms"] = median(f.kept.app);
+    state.counters["floor_ms"] = median(f.kept.floor);
 }
 
-// Later reads: each turn on a new connection (the app's: a new database instance) and a
-// period not read before; the app, its floor, the app as it was and the grouped floor in
-// turns.
+// Later reads: the app, its floor, the app as it was and the grouped floor, each on the
+// instance or connection it keeps and on a new one, in turns, each turn a period not read
+// before, back from the shop's last day as far as its 1,000 days go.
 void later(benchmark::State& state, const char* name, int days) {
     const Shop& s = shop(state.range(0));
     Figure& f = gFigures[{name, state.range(0)}];
     const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
     const QByteArray business = s.file.businessId.toUtf8();
+    const int turns = int(state.max_iterations);
+    const int step = days == 0 ? 0 : std::min(days, (1000 - days) / std::max(1, turns - 1));
+    const std::unique_ptr<AppDatabase> appDb = openInstance(s), beforeDb = openInstance(s);
+    Plain floorPlain(s.path), groupedPlain(s.path);
     int i = 0;
     for (auto _ : state) {
-        // Back from the shop's last day as far as its 1,000 days go.
-        const ReportPeriod period = periodBack(s, days, days == 0 ? 0 : i % (1000 / days));
-        const auto app = [&] { f.app.push_back(onNewInstance(s, period, *texts, appRun) * 1000); };
-        const auto before = [&] {
-            f.before.push_back(onNewInstance(s, period, *texts, appBeforeRun) * 1000);
+        const ReportPeriod period = periodBack(s, days, i, step);
+        const std::vector<std::function<void()>> runs = {
+            [&] { f.kept.app.push_back(appRun(*appDb, s.file.businessId, period, *texts) * 1000); },
+            [&] { f.kept.floor.push_back(floorRun(floorPlain, business, period) * 1000); },
+            [&] {
+                f.kept.grouped.push_back(groupedFloorRun(groupedPlain, business, period) * 1000);
+            },
+            [&] {
+                f.kept.before.push_back(appBeforeRun(*beforeDb, s.file.businessId, period, *texts) *
+                                        1000);
+            },
+            [&] { f.renewed.app.push_back(onNewInstance(s, period, *texts, appRun) * 1000); },
+            [&] {
+                Plain plain(s.path);
+                f.renewed.floor.push_back(floorRun(plain, business, period) * 1000);
+            },
+            [&] {
+                Plain plain(s.path);
+                f.renewed.grouped.push_back(groupedFloorRun(plain, business, period) * 1000);
+            },
+            [&] {
+                f.renewed.before.push_back(onNewInstance(s, period, *texts, appBeforeRun) * 1000);
+            },
         };
-        const auto floor = [&] {
-            Plain plain(s.path);
-            f.floor.push_back(floorRun(plain, business, period) * 1000);
-        };
-        const auto grouped = [&] {
-            Plain plain(s.path);
-            f.grouped.push_back(groupedFloorRun(plain, business, period) * 1000);
-        };
-        const int turn = i++ % 4;
-        if (turn == 0) app(), floor(), grouped(), before();
-        if (turn == 1) floor(), grouped(), before(), app();
-        if (turn == 2) grouped(), before(), app(), floor();
-        if (turn == 3) before(), app(), floor(), grouped();
+        // Each turn starts one run later, so none always runs first or after the same one.
+        for (size_t n = 0; n < runs.size(); ++n) runs[(n + size_t(i)) % runs.size()]();
+        ++i;
     }
-    state.counters["app_ms"] = median(f.app);
-    state.counters["floor_ms"] = median(f.floor);
-    state.counters["grouped_ms"] = median(f.grouped);
+    state.counters["app_ms"] = median(f.kept.app);
+    state.counters["floor_ms"] = median(f.kept.floor);
+    state.counters["new_app_ms"] = median(f.renewed.app);
+    state.counters["new_floor_ms"] = median(f.renewed.floor);
 }
 
 void BM_ReportMonth(benchmark::State& state) { later(state, "month", 30); }
@@ -345,20 +381,42 @@ BENCHMARK(BM_ReportMonth)->Apply(sizes)->Iterations(7)->Unit(benchmark::kMillise
 BENCHMARK(BM_ReportYear)->Apply(sizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportAllTime)->Apply(sizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// App, floor, ratio, before and grouped of one reading, blank where it has none.
+void printReading(const Reading& r) {
+    if (r.app.empty()) {
+        std::printf(" %8s %8s %6s %8s %8s", "", "", "", "", "");
+        return;
+    }
+    const double app = median(r.app), floor = median(r.floor);
+    std::printf(" %8.1f %8.1f %5.2fx %8.1f", app, floor, floor > 0 ? app / floor : 0,
+                median(r.before));
+    if (r.grouped.empty()) {
+        std::printf(" %8s", "");
+    } else {
+        std::printf(" %8.1f", median(r.grouped));
+    }
+}
+
 void printTable() {
-    std::printf("\n%-38s %7s %9s %9s %7s %9s %9s %8s\n", "report (median ms)", "sales", "app",
-                "floor", "ratio", "before", "grouped", "process");
+    std::printf("\n%-38s %7s | %-42s | %-42s |\n", "report (median ms)", "", "kept", "new");
+    std::printf("%-38s %7s |", "", "sales");
+    for (int reading = 0; reading < 2; ++reading) {
+        std::printf(" %8s %8s %6s %8s %8s |", "app", "floor", "ratio", "before", "grouped");
+    }
+    std::printf(" %7s\n", "process");
     for (const auto& [key, f] : gFigures) {
-        if (f.app.empty()) continue;
-        const double app = median(f.app), floor = median(f.floor);
-        std::printf("%-38s %7lld %9.1f %9.1f %6.2fx %9.1f", key.first.c_str(),
-                    static_cast<long long>(key.second), app, floor, floor > 0 ? app / floor : 0,
-                    median(f.before));
-        if (!f.grouped.empty()) std::printf(" %9.1f", median(f.grouped));
-        if (!f.appOpen.empty()) std::printf(" %9s %8.1f", "", median(f.appOpen));
+        if (f.kept.app.empty()) continue;
+        std::printf("%-38s %7lld |", key.first.c_str(), static_cast<long long>(key.second));
+        printReading(f.kept);
+        std::printf(" |");
+        printReading(f.renewed);
+        std::printf(" |");
+        if (!f.appOpen.empty()) std::printf(" %7.1f", median(f.appOpen));
         std::printf("\n");
     }
     std::printf(
+        "kept: the later reads on the instance and connections kept across the turns (the first "
+        "open: in its fresh process); new: on a new instance and new connections each turn; "
         "floor: the app's statements in plain SQLite, stepped through; before: the app's path "
         "over the statements of one group each it ran before; grouped: those statements in "
         "plain SQLite; process: the fresh process's time from before the database's opening\n");

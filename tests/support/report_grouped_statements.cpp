@@ -129,8 +129,11 @@ ReportTotals queryGroupedReportTotals(DbSession& s, const QString& businessId,
     });
     s.forEachRow(statements[5], args, [&in](const ResultRow& row) {
         const auto& v = row.values();
+        // A product's sums come together, in the catalogue's order.
+        if (in.movedProducts.empty() || in.movedProducts.back().productId != textOf(v[0]))
+            in.movedProducts.push_back({textOf(v[0]), textOf(v[1]), integerOf(v[2])});
         in.movements.push_back(
-            {textOf(v[0]), textOf(v[1]), integerOf(v[2]), textOf(v[3]), integerOf(v[4])});
+            {uint32_t(in.movedProducts.size() - 1), textOf(v[3]), integerOf(v[4])});
     });
     s.forEachRow(statements[6], args, [&in](const ResultRow& row) {
         in.expenses.push_back({textOf(row.values()[0]), integerOf(row.values()[1])});

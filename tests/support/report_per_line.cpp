@@ -535,10 +535,10 @@ ReportTotals totalsOf(const ReportInputs& in) {
             if (a.productId == product.id)
                 sums[{a.reasonCode, a.quantityDelta > 0}] += a.quantityDelta;
         }
-        for (const auto& [key, delta] : sums) {
-            totals.movements.push_back(
-                {product.id, product.name, product.stockQty, key.first, delta});
-        }
+        if (sums.empty()) continue;
+        const auto place = uint32_t(totals.movedProducts.size());
+        totals.movedProducts.push_back({product.id, product.name, product.stockQty});
+        for (const auto& [key, delta] : sums) totals.movements.push_back({place, key.first, delta});
     }
     std::map<QString, int64_t> expenses;
     for (const ReportExpense& expense : in.expenses)

@@ -199,6 +199,24 @@ TEST_F(ReportBundleTest, InventoryMovementBucketsAndClosingStock) {
     EXPECT_EQ(b.inventoryMovement[2].totalMoved, 2);
 }
 
+// Ranked by units moved, most first, across amounts of one to five bytes; equal amounts
+// keep the products' order.
+TEST_F(ReportBundleTest, InventoryMovementRanksEveryAmountMostMovedFirst) {
+    const std::vector<std::pair<const char*, int64_t>> moved = {
+        {"a", 255},   {"b", 256},     {"c", 70000}, {"d", 1},
+        {"e", 256},   {"f", 1 << 20}, {"g", 511},   {"h", int64_t(1) << 33},
+        {"i", 65535}, {"j", 1}};
+    for (const auto& [name, units] : moved) {
+        addProduct(name, name, 0, 0);
+        in.adjustments.push_back({name, units, "purchase"});
+    }
+    const ReportBundle b = build();
+    QStringList order;
+    for (const InventoryMovementRow& row : b.inventoryMovement) order << row.name;
+    EXPECT_EQ(order.join(","), "h,f,c,i,g,b,e,a,d,j");
+    EXPECT_EQ(b.inventoryMovement.front().totalMoved, int64_t(1) << 33);
+}
+
 TEST_F(ReportBundleTest, LowStockIsStrictlyBelowTheThreshold) {
     in.lowStockThreshold = 10;
     addProduct("a", "AtThreshold", 0, 10);

@@ -377,21 +377,21 @@ void expectSameTotals(ReportTotals old, ReportTotals now, const std::string& whe
     same(
         old.categories, now.categories,
         [](const ReportNamed& c) { return std::tuple(c.id, c.name); }, "categories");
-    // Movements in the catalogue's order; the groups of one product in any order.
-    std::vector<QString> oldOrder, nowOrder;
-    for (const ReportMovement& m : old.movements) {
-        if (oldOrder.empty() || oldOrder.back() != m.productId) oldOrder.push_back(m.productId);
-    }
-    for (const ReportMovement& m : now.movements) {
-        if (nowOrder.empty() || nowOrder.back() != m.productId) nowOrder.push_back(m.productId);
-    }
-    EXPECT_EQ(oldOrder, nowOrder) << where;
+    // Moved products in the catalogue's order; the groups of one product in any order.
+    const auto moved = [](const ReportMovedProduct& p) {
+        return std::tuple(p.productId, p.name, p.stockQty);
+    };
+    ASSERT_EQ(old.movedProducts.size(), now.movedProducts.size()) << where;
+    for (size_t i = 0; i < old.movedProducts.size(); ++i)
+        EXPECT_EQ(moved(old.movedProducts[i]), moved(now.movedProducts[i])) << where << " #" << i;
+    const auto movements = [](const ReportTotals& totals) {
+        std::vector<std::tuple<QString, QString, int64_t>> out;
+        for (const ReportMovement& m : totals.movements)
+            out.emplace_back(totals.movedProducts.at(m.product).productId, m.reasonCode, m.delta);
+        return out;
+    };
     same(
-        old.movements, now.movements,
-        [](const ReportMovement& m) {
-            return std::tuple(m.productId, m.name, m.stockQty, m.reasonCode, m.delta);
-        },
-        "movements");
+        movements(old), movements(now), [](const auto& m) { return m; }, "movements");
     same(
         old.expenses, now.expenses,
         [](const ReportExpenseTotal& e) { return std::tuple(e.category, e.amountMinor); },

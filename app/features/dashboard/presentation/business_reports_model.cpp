@@ -59,8 +59,11 @@ Task<void> BusinessReportsModel::runLoad(quint64 generation, QString businessId)
         // A catalogue of its own, so no language change can pull it away from the naming.
         std::shared_ptr<const AppLocalizations> texts =
             lookupAppLocalizations(QLocale(localeName_()));
-        QFuture<ReportBundle> building = QtConcurrent::run(
-            [read = totals.takeResult(), texts] { return buildReportBundle(read, *texts); });
+        // The bundle takes its texts out of the totals, which are let go after it is delivered.
+        QFuture<ReportBundle> building =
+            QtConcurrent::run([read = totals.takeResult(), texts]() mutable {
+                return buildReportBundle(std::move(read), *texts);
+            });
         ReportBundle bundle = co_await awaitFuture(building, this);
         if (generation != generation_) co_return;
         bundle_ = std::move(bundle);

@@ -22,28 +22,36 @@ public:
 
     // The number of `bytes`, added when new.
     int add(std::string_view bytes) {
-        const uint64_t hash = hashOf(bytes);
-        Slot* slot = slotFor(bytes, hash);
-        if (slot->key != kNone) return slot->key;
-        const int key = int(keys_.size());
-        const std::string_view kept = keep(bytes);
-        keys_.push_back(kept);
-        slot->hash = hash;
-        slot->key = key;
-        slot->size = uint32_t(kept.size());
-        slot->bytes = kept.data();
-        if (kept.size() <= Slot::kInline) std::memcpy(slot->inlineBytes, kept.data(), kept.size());
-        if (keys_.size() * 3 > slots_.size() * 2) grow();  // two thirds full at most
-        return key;
+        indexPushed();
+        return insert(bytes, hashOf(bytes));
+    }
+    // The next number for `bytes`, not looked for among those before: for texts known to
+    // differ, such as a table's key. They are found by their number at once, and by their
+    // bytes from the first find on (the first of equal ones).
+    int push(std::string_view bytes) {
+        keys_.push_back(keep(bytes));
+        return int(keys_.size() - 1);
     }
     // The number of `bytes`, or kNone when they were never added.
     int find(std::string_view bytes) const {
-        return const_cast<ReportByteKeys*>(this)->slotFor(bytes, hashOf(bytes))->key;
+        indexPushed();
+        return slotFor(bytes, hashOf(bytes))->key;
     }
     std::string_view bytes(int key) const { return keys_[size_t(key)]; }
     size_t size() const { return keys_.size(); }
 
 private:
+    int insert(std::string_view bytes, uint64_t hash) {
+        Slot* slot = slotFor(bytes, hash);
+        if (slot->key != kNone) return slot->key;
+        const int key = int(keys_.size());
+        const std::string_view kept = keep(bytes);
+        keys_.push_back(kept);
+        fill(*slot, hash, key, kept);
+        ++indexed_;
+        if (indexed_ * 3 > slots_.size() * 2) grow();  // two thirds full at most
+        return key;
+    }
     // The key's hash and bytes beside its number, in one cache line: a probe for an id of up
     // to 40 bytes reads the slot and nothing else.
     struct alignas(64) Slot {
@@ -85,8 +93,30 @@ private:
         return hash ^ (hash >> 32);
     }
 
+    static void fill(Slot& slot, uint64_t hash, int key, std::string_view kept) {
+        slot.hash = hash;
+        slot.key = key;
+        slot.size = uint32_t(kept.size());
+        slot.bytes = kept.data();
+        if (kept.size() <= Slot::kInline) std::memcpy(slot.inlineBytes, kept.data(), kept.size());
+    }
+
+    // The keys pushed since the last look, into the table.
+    void indexPushed() const {
+        if (indexed_ == keys_.size()) return;
+        size_t wanted = slots_.size();
+        while (keys_.size() * 3 > wanted * 2) wanted *= 2;
+        if (wanted != slots_.size()) rehash(wanted);
+        for (; indexed_ < keys_.size(); ++indexed_) {
+            const std::string_view kept = keys_[indexed_];
+            const uint64_t hash = hashOf(kept);
+            Slot* slot = slotFor(kept, hash);
+            if (slot->key == kNone) fill(*slot, hash, int(indexed_), kept);
+        }
+    }
+
     // The slot that holds `bytes`, or the empty slot where they would go.
-    Slot* slotFor(std::string_view bytes, uint64_t hash) {
+    Slot* slotFor(std::string_view bytes, uint64_t hash) const {
         const size_t mask = slots_.size() - 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
@@ -95,8 +125,9 @@ private:
         }
     }
 
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+    void grow() { rehash(slots_.size() * 2); }
+    void rehash(size_t count) const {
+        std::vector<Slot> old(count);
         old.swap(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
@@ -121,7 +152,9 @@ private:
         return {at, bytes.size()};
     }
 
-    std::vector<Slot> slots_;
+    // The table follows the keys at the first look after a push: a mutable cache of them.
+    mutable std::vector<Slot> slots_;
+    mutable size_t indexed_ = 0;  // the keys looked at for the table
     std::vector<std::string_view> keys_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = 0;
@@ -150,6 +183,11 @@ public:
     std::optional<QString> text(int key) const {
         if (key == kNull) return std::nullopt;
         return texts_[size_t(key)];
+    }
+    // The text itself, empty for kNull: copied once into what keeps it, with no copy between.
+    const QString& textOrEmpty(int key) const {
+        static const QString empty;
+        return key == kNull ? empty : texts_[size_t(key)];
     }
     size_t size() const { return texts_.size(); }
 

@@ -142,36 +142,59 @@ struct ProductRow {
     int64_t rowid = 0;
 };
 
-ProductRow productRowOf(const SqliteStatement& row) {
+// A catalogue's products share a few categories: each category id is made into a text once.
+ProductRow productRowOf(const SqliteStatement& row, ReportTextKeys& categories) {
     return {true,
             row.columnText(1),
             row.columnInt64(2),
-            row.columnIsNull(3) ? std::nullopt : std::optional<QString>(row.columnText(3)),
+            categories.text(categories.of(row, 3)),
             row.columnInt64(4),
             row.columnInt64(5)};
 }
 
-// The products of `ids` as the business's catalogue holds them, by key.
-std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
-                                     const ReportTextKeys& ids,
-                                     std::optional<size_t> lookupsAtMost) {
-    std::vector<ProductRow> products(ids.size());
-    if (ids.size() == 0) return products;
+// The products of `ids` as the business's catalogue holds them, by key, and the keys of
+// those it holds in the catalogue's order.
+struct CatalogueRows {
+    std::vector<ProductRow> byKey;
+    std::vector<int> inOrder;
+};
+
+CatalogueRows readProducts(DbSession& s, const QString& businessId, const ReportTextKeys& ids,
+                           std::optional<size_t> lookupsAtMost) {
+    ReportTextKeys categories;
+    CatalogueRows out;
+    out.byKey.resize(ids.size());
+    if (ids.size() == 0) return out;
     if (!lookupsAtMost)
         lookupsAtMost = size_t(s.selectInt(kCatalogueSize) / kReportRowsReadPerLookup);
+    // A pass over the table reads it in the catalogue's order as a rule: then nothing is sorted.
+    bool inRowidOrder = true;
+    const auto keep = [&](int key, const SqliteStatement& row) {
+        ProductRow& product = out.byKey[size_t(key)];
+        const bool readBefore = product.inCatalogue;
+        product = productRowOf(row, categories);
+        if (readBefore) return;
+        if (!out.inOrder.empty() && out.byKey[size_t(out.inOrder.back())].rowid > product.rowid)
+            inRowidOrder = false;
+        out.inOrder.push_back(key);
+    };
     if (ids.size() > *lookupsAtMost) {
         s.forEachStatementRow(kProductScan, {businessId}, [&](const SqliteStatement& row) {
             const int key = ids.find(row.columnUtf8(0));
-            if (key != ReportTextKeys::kNull) products[size_t(key)] = productRowOf(row);
+            if (key != ReportTextKeys::kNull) keep(key, row);
         });
-        return products;
+    } else {
+        for (size_t key = 0; key < ids.size(); ++key) {
+            s.forEachStatementRow(kProductLookup, {businessId, *ids.text(int(key))},
+                                  [&](const SqliteStatement& row) { keep(int(key), row); });
+        }
     }
-    for (size_t key = 0; key < ids.size(); ++key) {
-        s.forEachStatementRow(
-            kProductLookup, {businessId, *ids.text(int(key))},
-            [&](const SqliteStatement& row) { products[key] = productRowOf(row); });
+    if (!inRowidOrder) {
+        std::sort(out.inOrder.begin(), out.inOrder.end(), [&out](int a, int b) {
+            return out.byKey[size_t(a)].rowid < out.byKey[size_t(b)].rowid;
+        });
     }
-    return products;
+    return out;
 }
 
 // The connection's page cache at the report's size while the report reads, then at its own
@@ -205,16 +228,22 @@ T& placeOf(std::vector<T>& byKey, int key, const T& none = T()) {
     return byKey[at];
 }
 
-// A sale's key from its id, for rows that name their sale: a sale's rows are stored together
-// as a rule, so the key of the row before is tried first.
+// A sale's key from its id, for rows that name their sale. A sale's rows come together, and
+// the sales in the order they were read, as a rule (the same walk of the sales' index, or
+// the file's storage order for rows read whole): the sale of the row before and the one
+// after the last found are tried first, the ids' table only when both differ.
 class SaleLookup {
 public:
     explicit SaleLookup(const ReportByteKeys& sales) : sales_(sales) {}
     int of(std::string_view sale) {
-        if (sale != last_) {
-            last_.assign(sale);
+        if (sale == last_) return key_;
+        last_.assign(sale);
+        if (size_t(next_) < sales_.size() && sales_.bytes(next_) == sale) {
+            key_ = next_;
+        } else {
             key_ = sales_.find(sale);
         }
+        if (key_ != ReportByteKeys::kNone) next_ = key_ + 1;
         return key_;
     }
 
@@ -222,6 +251,7 @@ private:
     const ReportByteKeys& sales_;
     std::string last_;
     int key_ = ReportByteKeys::kNone;
+    int next_ = 0;
 };
 
 }  // namespace
@@ -284,7 +314,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     };
     std::vector<Sale> sales;  // by the sale's key
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
-        if (size_t(saleIds.add(row.columnUtf8(4))) != sales.size()) return;  // read before
+        saleIds.push(row.columnUtf8(4));  // the table's key: each sale once
         const int64_t at = row.columnInt64(0);
         const int64_t finalMinor = row.columnInt64(1);
         sales.push_back({at, finalMinor, methods.of(row, 3)});
@@ -436,8 +466,8 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
             movementGroups[size_t(group)].delta += delta;
         });
 
-    const std::vector<ProductRow> products =
-        readProducts(s, businessId, productIds, productLookupsAtMost);
+    const CatalogueRows catalogue = readProducts(s, businessId, productIds, productLookupsAtMost);
+    const std::vector<ProductRow>& products = catalogue.byKey;
     static const ProductRow notListed;
     // Each product the lines name once, in the order the lines name them first (a null id
     // among them), and their groups by the products' places.
@@ -448,7 +478,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         places[size_t(key + 1)] = uint32_t(in.products.size());
         const ProductRow& product =
             key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
-        in.products.push_back({productIds.text(key).value_or(QString()), product.inCatalogue,
+        in.products.push_back({productIds.textOrEmpty(key), product.inCatalogue,
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
     }
@@ -457,22 +487,21 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         in.productSales.push_back(
             {places[size_t(group.product + 1)], group.month, group.units, group.revenue});
     }
-    // Movements of listed products only, in the catalogue's order, a product's groups in the
-    // order they came. Sorted by their products' places taken once, each beside its group's:
-    // a sort that looked them up would read a product at random for every comparison.
-    std::vector<std::pair<int64_t, uint32_t>> movementOrder;  // the product's rowid, the group
-    movementOrder.reserve(movementGroups.size());
-    for (size_t group = 0; group < movementGroups.size(); ++group) {
-        const ProductRow& product = products[size_t(movementGroups[group].product)];
-        if (product.inCatalogue) movementOrder.emplace_back(product.rowid, uint32_t(group));
-    }
-    std::sort(movementOrder.begin(), movementOrder.end());
-    in.movements.reserve(movementOrder.size());
-    for (const auto& [rowid, place] : movementOrder) {
-        const MovementGroup& group = movementGroups[place];
-        const ProductRow& product = products[size_t(group.product)];
-        in.movements.push_back({*productIds.text(group.product), product.name, product.stockQty,
-                                reasons.text(group.reason).value_or(QString()), group.delta});
+    // The listed products moved, in the catalogue's order, each with its groups.
+    in.movedProducts.reserve(catalogue.inOrder.size());
+    in.movements.reserve(movementGroups.size());
+    for (const int key : catalogue.inOrder) {
+        if (size_t(key + 1) >= latestMovementGroup.size() ||
+            latestMovementGroup[size_t(key + 1)] < 0)
+            continue;
+        const auto place = uint32_t(in.movedProducts.size());
+        const ProductRow& product = products[size_t(key)];
+        in.movedProducts.push_back({productIds.textOrEmpty(key), product.name, product.stockQty});
+        for (int group = latestMovementGroup[size_t(key + 1)]; group >= 0;
+             group = movementGroups[size_t(group)].previous) {
+            const MovementGroup& sums = movementGroups[size_t(group)];
+            in.movements.push_back({place, reasons.textOrEmpty(sums.reason), sums.delta});
+        }
     }
 
     s.forEachRow(statements.categories, {businessId}, [&in](const ResultRow& row) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "core/database/schema/local_date_times.h"
 #include "core/utils/local_day.h"
@@ -127,9 +129,23 @@ void addMovement(MutableInventoryMovement& m, const ReasonKind& kind, int64_t de
     }
 }
 
-// Whether two sums are of one product; the sums of one product share its id's data as a rule.
-bool sameProduct(const ReportMovement& a, const ReportMovement& b) {
-    return a.productId.isSharedWith(b.productId) || a.productId == b.productId;
+// Sorts (value, place) pairs given in place order by value, highest first, equal values in
+// place order: a counting sort on each byte of the value, lowest byte first, for as many bytes
+// as the highest value has. A year's products move a few hundred units each, so that is one
+// or two passes, where comparisons of many equal values would each be a guess.
+void rankHighestFirst(std::vector<std::pair<uint64_t, uint32_t>>& items) {
+    uint64_t highest = 0;
+    for (const auto& item : items) highest = std::max(highest, item.first);
+    std::vector<std::pair<uint64_t, uint32_t>> sorted(items.size());
+    for (int shift = 0; shift < 64 && (highest >> shift) != 0; shift += 8) {
+        std::array<size_t, 257> starts{};
+        // Highest first: the counts are of the byte's complement.
+        const auto digit = [shift](uint64_t value) { return 255 - ((value >> shift) & 255); };
+        for (const auto& item : items) ++starts[digit(item.first) + 1];
+        for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+        for (const auto& item : items) sorted[starts[digit(item.first)]++] = item;
+        items.swap(sorted);
+    }
 }
 
 }  // namespace
@@ -195,7 +211,20 @@ double major(int64_t minor) { return fromMinorUnits(minor); }
 
 }  // namespace
 
-ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& texts) {
+namespace {
+
+// A part of the totals for the bundle: moved out when the totals are the bundle's to take.
+template <class T>
+std::remove_const_t<T> taken(T& value) {
+    if constexpr (std::is_const_v<T>) {
+        return value;
+    } else {
+        return std::move(value);
+    }
+}
+
+template <class Totals>
+ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
     auto fallbackName = [&texts](const QString& key) {
         return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
     };
@@ -355,45 +384,46 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
                    return a.revenue > b.revenue;
                });
 
-    // Each product's sums come together: a product is the run of its sums. The runs are
-    // summed and ranked first, most moved first, and only then made into rows, each in its
-    // place: a year moves most of the catalogue, and its rows are large.
-    std::vector<MutableInventoryMovement> sums;       // by product
-    std::vector<size_t> firsts;                       // each product's first sum in in.movements
-    std::vector<std::pair<int64_t, uint32_t>> order;  // most moved first, by product
-    sums.reserve(in.movements.size());
-    firsts.reserve(in.movements.size());
+    // Each moved product's sums, by its place. The products are ranked first, most moved
+    // first, and only then made into rows, in that order: a year moves most of the catalogue,
+    // and its rows are large. What a row takes of its product is taken beside its sums in one
+    // pass over the products, so the rows are made from this thread's memory alone.
+    struct Moved {
+        MutableInventoryMovement m;
+        QString name;
+        int64_t stockQty = 0;
+    };
+    std::vector<Moved> moved(in.movedProducts.size());
     ReasonKinds kinds;
-    for (size_t first = 0; first < in.movements.size();) {
-        const ReportMovement& product = in.movements[first];
-        MutableInventoryMovement& m = sums.emplace_back();
-        size_t end = first;
-        for (; end < in.movements.size() && sameProduct(in.movements[end], product); ++end)
-            addMovement(m, kinds.of(in.movements[end].reasonCode), in.movements[end].delta);
-        if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) {
-            sums.pop_back();
-        } else {
-            order.emplace_back(-(m.sold + m.restocked + m.damaged + std::llabs(m.other)),
-                               uint32_t(sums.size() - 1));
-            firsts.push_back(first);
-        }
-        first = end;
+    for (const ReportMovement& movement : in.movements) {
+        if (movement.product >= moved.size()) continue;  // inconsistent totals
+        addMovement(moved[movement.product].m, kinds.of(movement.reasonCode), movement.delta);
     }
-    std::sort(order.begin(), order.end());
-    bundle.inventoryMovement.resize(order.size());
-    for (size_t place = 0; place < order.size(); ++place) {
-        const auto& [minusMoved, moved] = order[place];
-        const MutableInventoryMovement& m = sums[moved];
-        const ReportMovement& product = in.movements[firsts[moved]];
-        InventoryMovementRow& row = bundle.inventoryMovement[place];
-        row.name = product.name;
+    std::vector<std::pair<uint64_t, uint32_t>> ranked;  // units moved, place
+    ranked.reserve(moved.size());
+    for (size_t place = 0; place < moved.size(); ++place) {
+        Moved& product = moved[place];
+        const MutableInventoryMovement& m = product.m;
+        if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
+        product.name = taken(in.movedProducts[place].name);
+        product.stockQty = in.movedProducts[place].stockQty;
+        ranked.emplace_back(uint64_t(m.sold + m.restocked + m.damaged + std::llabs(m.other)),
+                            uint32_t(place));
+    }
+    rankHighestFirst(ranked);
+    bundle.inventoryMovement.reserve(ranked.size());
+    for (const auto& [units, place] : ranked) {
+        Moved& product = moved[place];
+        const MutableInventoryMovement& m = product.m;
+        InventoryMovementRow& row = bundle.inventoryMovement.emplace_back();
+        row.name = std::move(product.name);
         for (size_t code = 0; code < m.byCode.size(); ++code)
             row.byReason.atPlace(code) = m.byCode[code];
         row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
-        row.totalMoved = -minusMoved;
+        row.totalMoved = int64_t(units);
     }
 
-    bundle.lowStock = in.lowStock;
+    bundle.lowStock = taken(in.lowStock);
 
     int64_t expensesMinor = 0;
     for (const ReportExpenseTotal& expense : in.expenses) {
@@ -410,6 +440,16 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
     bundle.netProfit = major(revenueMinor - costMinor - expensesMinor);
     bundle.lowStockThreshold = in.lowStockThreshold;
     return bundle;
+}
+
+}  // namespace
+
+ReportBundle buildReportBundle(const ReportTotals& totals, const AppLocalizations& texts) {
+    return bundleOf(totals, texts);
+}
+
+ReportBundle buildReportBundle(ReportTotals&& totals, const AppLocalizations& texts) {
+    return bundleOf(totals, texts);
 }
 
 QString localizedHourLabel(const QString& hourLabel, const QString& localeName) {

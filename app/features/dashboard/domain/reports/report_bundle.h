@@ -61,12 +61,18 @@ struct ReportNamed {
     QString name;
 };
 
-// The sum of the period's stock adjustments of one listed product and reason that share a
-// sign (a zero counts with the negatives): the buckets of the movement follow the sign.
-struct ReportMovement {
+// A listed product that the period's stock adjustments move, as the catalogue holds it now.
+struct ReportMovedProduct {
     QString productId;
     QString name;
     int64_t stockQty = 0;
+};
+
+// The sum of the period's stock adjustments of one listed product and reason that share a
+// sign (a zero counts with the negatives): the buckets of the movement follow the sign. A
+// year moves most of the catalogue in a dozen reasons, so each names its product by place.
+struct ReportMovement {
+    uint32_t product = 0;  // index into ReportTotals::movedProducts
     QString reasonCode;
     int64_t delta = 0;
 };
@@ -90,7 +96,7 @@ struct ReportTotals {
     std::vector<ReportKeyedTotal> payments;
     std::vector<ReportKeyedTotal> sellers;
     std::vector<ReportNamed> categories;
-    // In catalogue order: the sums of one product come together.
+    std::vector<ReportMovedProduct> movedProducts;  // in catalogue order
     std::vector<ReportMovement> movements;
     std::vector<ReportExpenseTotal> expenses;
     std::vector<LowStockRow> lowStock;  // tracked goods under the threshold, lowest first
@@ -202,6 +208,9 @@ const QStringList& reportReasonCodes();
 
 // Every figure of the business reports from the period's totals; pure, no I/O.
 ReportBundle buildReportBundle(const ReportTotals& totals, const AppLocalizations& texts);
+// The same, taking the texts of its rows out of the totals instead of copying them, for a
+// caller done with them (a copy touches each text's count, in another thread's memory).
+ReportBundle buildReportBundle(ReportTotals&& totals, const AppLocalizations& texts);
 
 // A peak-hour key ("14:00") as the locale writes that time of day.
 QString localizedHourLabel(const QString& hourLabel, const QString& localeName);
