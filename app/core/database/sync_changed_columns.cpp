@@ -107,6 +107,12 @@ void write(DbSession& s, const QString& table, const QString& rowId, const QSet<
               {table, rowId, stored});
 }
 
+void forgetRow(DbSession& s, const QString& table, const QString& rowId) {
+    s.execute(
+        QStringLiteral("DELETE FROM sync_changed_columns WHERE target_table = ? AND row_id = ?"),
+        {table, rowId});
+}
+
 void forgetSynced(DbSession& s, const QString& table, const QStringList& rowIds) {
     if (!tableByName(table)) return;
     forEachIdSlice(rowIds, [&](const QStringList& chunk) {

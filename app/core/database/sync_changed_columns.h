@@ -37,6 +37,8 @@ bool anyEntry(DbSession& s);
 std::optional<QSet<QString>> read(DbSession& s, const QString& table, const QString& rowId);
 // Sets the entry's columns, making the entry when there is none.
 void write(DbSession& s, const QString& table, const QString& rowId, const QSet<QString>& columns);
+// Drops the row's entry, whatever its status.
+void forgetRow(DbSession& s, const QString& table, const QString& rowId);
 // Drops the entries of those rows that are synced now.
 void forgetSynced(DbSession& s, const QString& table, const QStringList& rowIds);
 // Drops the entries of the rows of `table` that `rowsWhere` selects ("id IN (SELECT ...)").

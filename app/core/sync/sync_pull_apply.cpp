@@ -53,15 +53,11 @@ std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& chan
 // text made again is formatted and hashed again.
 struct StatusStatements {
     QString read;
-    QString backToSynced;
     QString backTo;
 };
 
 StatusStatements statusStatementsFor(const QString& table) {
     return {QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table),
-            QStringLiteral("UPDATE %1 SET sync_status = 'synced' WHERE id = ? AND "
-                           "sync_status IS NOT 'synced'")
-                .arg(table),
             QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
                 .arg(table)};
 }
@@ -85,17 +81,11 @@ void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId,
     write(status);
     const QString* text = std::get_if<QString>(&status);
     if (!text) return;
-    if (*text == QLatin1String("synced")) {
-        // The entry the write opened goes first: with the row waiting and no entry left,
-        // putting its status back runs neither trigger.
-        s.execute(QStringLiteral("DELETE FROM sync_changed_columns WHERE target_table = ? AND "
-                                 "row_id = ?"),
-                  {table, rowId});
-        s.execute(statements.backToSynced, {rowId});
-        return;
-    }
+    // The entry the write opened for a synced row goes first: with the row waiting and no
+    // entry left, putting its status back runs neither trigger. A row of any other status
+    // keeps its entry.
+    if (*text == QLatin1String("synced")) sync_changed_columns::forgetRow(s, table, rowId);
     s.execute(statements.backTo, {status, rowId, status});
-    sync_changed_columns::forgetSynced(s, table, {rowId});
 }
 
 // A refund made elsewhere reaches a sale that still waits for upload here.
