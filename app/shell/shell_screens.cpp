@@ -101,7 +101,7 @@ QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
-    // Screens not built yet have no factory here: their tiles open a page naming them.
+    // Every tile's screen comes from here; the sales tiles open the history through salesList.
     DashboardDestinations to;
     using D = DashboardDestination;
     to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {

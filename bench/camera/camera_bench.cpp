@@ -56,7 +56,11 @@ void BM_ReaderAtCameraRate(benchmark::State& state) {
             ++offered;
             QTest::qWait(33);
         }
-        QTest::qWaitFor([&] { return reader.wantsFrame(); }, 5000);
+        // A reader still busy after five seconds would count its last frame as not decoded.
+        if (!QTest::qWaitFor([&] { return reader.wantsFrame(); }, 5000)) {
+            state.SkipWithError("the reader did not finish its last frame within 5 s");
+            return;
+        }
         state.counters["decoded/s"] = reader.decodedFrames() / (wall.elapsed() / 1000.0);
         state.counters["ui_ms/frame"] = uiNanos / 1e6 / offered;
     }

@@ -12,6 +12,16 @@ int trials() {
     return asked > 0 ? asked : 12;
 }
 
+// The runs are shared among this many shops of their own, each a test of its own, so that
+// ctest runs them side by side.
+constexpr int kShares = 3;
+
+// The runs of one share: together the shares make trials(), the first ones take the rest.
+int runsOfShare(int share) {
+    const int all = trials();
+    return all / kShares + (share < all % kShares ? 1 : 0);
+}
+
 // Steps of each run. A soak of the till's start and exit sets a few with
 // TALLYMAR_RELIABILITY_WRITE_FAULT_STEPS, so that many more runs start and end in the same time.
 int stepsPerRun() {
@@ -139,7 +149,9 @@ QStringList disagreements(const QString& databasePath, const QString& preference
 // failed is reported as failed, and after each run the file, opened again with the disk
 // sound, holds exactly what the till was told it holds, passes its integrity check and keeps
 // stock equal to its journal. Afterwards it syncs everything it was told it sold.
-TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailure) {
+class WriteFaultShare : public SyncUnderFaultsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WriteFaultShare, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailure) {
     // The server here answers at once and never fails: the short limits the other tests use
     // to give up on delayed answers would only make a pass fail on a loaded machine.
     timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
@@ -150,9 +162,10 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
     join(till);
     till.close();
 
-    QRandomGenerator r(seed() + 43);
+    QRandomGenerator r(seed() + 43 + quint32(GetParam()) * 1009u);
     Told told;
-    const int runs = trials();
+    const int runs = runsOfShare(GetParam());
+    if (runs == 0) GTEST_SKIP() << "fewer runs asked than shares";
     for (int run = 0; run < runs; ++run) {
         const quint32 runSeed = r.generate();
         // From one failure in 20 calls, where few operations get through, to one in 300.
@@ -202,6 +215,8 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
         runs, told.failuresInjected, told.failed, int(told.of("sale").size()),
         int(told.of("park").size()), passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, WriteFaultShare, ::testing::Range(0, kShares));
 
 // A crash of the failing-disk till seen once in thousands of runs must say where it was: the
 // till dies of the signal as before, and its stderr holds the signal and a backtrace that

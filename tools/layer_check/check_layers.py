@@ -21,12 +21,16 @@ point that starts the app above everything. The check fails when
     to is tools/checks/source_lists.py's library_of, the one the build uses (the contract
     header, declarations only, may be read from every library).
 
-Includes are the quoted, root-relative ones ("core/utils/clock.h"); a quoted include that
-names no file of the tree (a Qt or generated header) is left out.
+Includes are the quoted, root-relative ones ("core/utils/clock.h"), or a bare file name that
+sits beside the including file; a quoted include that names no file of the tree (a Qt or
+generated header) is left out. A header of the tree spelt any other way ("../shared/kit.h",
+"sub/kit.h" from the folder above it, <shared/kit.h>) is a fault of its own, since the check
+could not see where it points.
 
     check_layers.py <app folder>          prints every fault, exits 1 on any
 """
 
+import os
 import re
 import sys
 from pathlib import Path
@@ -37,6 +41,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "checks"))
 from source_lists import library_of  # noqa: E402
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 # What one feature may use of another.
 PUBLIC_FEATURE_PARTS = {"domain", "providers"}
@@ -104,21 +109,41 @@ def feature_part(rel):
     return None
 
 
-def includes(root):
-    """(including file, included file) pairs, both relative to root."""
+def _tree_file(rel, name, known):
+    """The file of the tree an include spelt other than root-relative names, if any."""
+    for base in (Path(), rel.parent):
+        resolved = Path(os.path.normpath(base / name))
+        if not resolved.as_posix().startswith("..") and resolved in known:
+            return resolved
+    return None
+
+
+def includes(root, spelling_faults=None):
+    """(including file, included file) pairs, both relative to root. A header of the tree
+    included under another spelling is added to spelling_faults and left out of the pairs."""
     files = [p for p in root.rglob("*") if p.suffix in SOURCE_SUFFIXES and p.is_file()]
     known = {p.relative_to(root) for p in files}
+    faults = spelling_faults if spelling_faults is not None else []
     for path in sorted(files):
         rel = path.relative_to(root)
         text = path.read_text(encoding="utf-8", errors="replace")
         for name in INCLUDE.findall(text):
             target = Path(name)
-            if target not in known:
-                sibling = rel.parent / name
-                if sibling not in known:
-                    continue
-                target = sibling
-            yield rel, target
+            if target in known and ".." not in target.parts:
+                yield rel, target
+                continue
+            if "/" not in name and rel.parent / name in known:
+                yield rel, rel.parent / name
+                continue
+            other = _tree_file(rel, name, known)
+            if other is not None:
+                faults.append(f'include not spelt from the app folder: "{name}" in {rel}'
+                              f' (write "{other.as_posix()}")')
+        for name in ANGLE_INCLUDE.findall(text):
+            other = _tree_file(rel, name, known)
+            if other is not None:
+                faults.append(f"include of the app's own header in angle brackets: <{name}>"
+                              f' in {rel} (write "{other.as_posix()}")')
 
 
 def find_cycles(graph):
@@ -197,7 +222,7 @@ def check(root):
     faults = []
     graph = {}
     examples = {}
-    for source, target in includes(root):
+    for source, target in includes(root, faults):
         a, b = unit_of(source), unit_of(target)
         if source.suffix in (".cpp", ".cc") and target.stem == source.stem \
                 and target.suffix in (".h", ".hpp") and target.parent != source.parent:

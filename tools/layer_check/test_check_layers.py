@@ -182,6 +182,32 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(len(faults), 1)
         self.assertIn("include cycle between diagnostics, startup", faults[0])
 
+    def test_a_header_of_the_tree_spelt_another_way_fails(self):
+        # Each spelling would hide an include of core/database from a screen.
+        for spelling in ('"../../../core/database/db.h"', '"../../../core/../core/database/db.h"',
+                         '<core/database/db.h>'):
+            with self.subTest(spelling=spelling):
+                holder, root = tree({"core/database/db.h": [], "core/utils/clock.h": []})
+                with holder:
+                    screen = root / "features/sales/presentation/pos.cpp"
+                    screen.parent.mkdir(parents=True)
+                    screen.write_text(f"#include {spelling}\n", encoding="utf-8")
+                    nested = root / "core/nested.cpp"
+                    nested.write_text("#include <QString>\n#include <vector>\n",
+                                      encoding="utf-8")
+                    faults = check_layers.check(root)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn("core/database/db.h", faults[0])
+                self.assertIn("features/sales/presentation/pos.cpp", faults[0])
+
+    def test_a_path_below_the_including_folder_fails_a_bare_sibling_passes(self):
+        holder, root = tree({"core/database/db.h": [], "core/database/daos/sale_dao.h": [],
+                             "core/database/db.cpp": ["db.h", "daos/sale_dao.h"]})
+        with holder:
+            faults = check_layers.check(root)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn('"daos/sale_dao.h"', faults[0])
+
 
 if __name__ == "__main__":
     unittest.main()

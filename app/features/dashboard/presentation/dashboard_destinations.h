@@ -11,8 +11,8 @@
 #include "features/sales/domain/sale_list_filter.h"
 
 // The screens a dashboard tile opens. They belong to other features and to the shell, so
-// the shell hands the dashboard a factory per screen; a screen without one (not built yet)
-// opens as a page naming it.
+// the shell hands the dashboard a factory per screen; a tile whose factory is missing (a test's
+// shell that leaves some out) opens as a page naming it.
 enum class DashboardDestination {
     sales,
     transactions,
