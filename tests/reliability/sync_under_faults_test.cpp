@@ -25,7 +25,7 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
     const int faults = server.faults().randomFaultsDrawn();
     server.faults().setRandomFaults(std::nullopt);
     // Answers still held back by the server land before the devices go on.
-    QTest::qWait(700);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldBack() == 0; }, 60000));
 
     QStringList left;
     const int passes =
@@ -329,7 +329,7 @@ TEST_F(SyncUnderFaultsTest, LatePushesMeasured) {
             passEverywhere();
         }
         server.faults().setRandomFaults(std::nullopt);
-        QTest::qWait(700);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.heldBack() == 0; }, 60000));
         for (int i = 0; i < 4; ++i) passEverywhere();
         int lost = 0;
         for (const auto& [row, name] : newest) {

@@ -175,11 +175,19 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         deliver(produce());
     };
     if (fault && fault->delayMs > 0) {
+        // Counted until its time has come, also when the device hung up meanwhile (deliver
+        // then sends nothing), so that a wait for the server to hold nothing back ends.
+        ++heldBack_;
         if (fault->delayAnswerOnly && drop != ScriptFault::Drop::beforeHandling) {
-            QTimer::singleShot(fault->delayMs, socket,
-                               [deliver, reply = produce()] { deliver(reply); });
+            QTimer::singleShot(fault->delayMs, this, [this, deliver, reply = produce()] {
+                --heldBack_;
+                deliver(reply);
+            });
         } else {
-            QTimer::singleShot(fault->delayMs, this, answer);
+            QTimer::singleShot(fault->delayMs, this, [this, answer] {
+                --heldBack_;
+                answer();
+            });
         }
     } else {
         answer();

@@ -37,6 +37,8 @@ public:
     SyncServerState& state() { return state_; }
     FaultInjection& faults() { return faults_; }
     SocketHub& sockets() { return sockets_; }
+    // Requests whose delayed script or answer has not gone out yet.
+    int heldBack() const { return heldBack_; }
 
 signals:
     // One line per answered (or dropped, status 0) request, for the program's log. Carries
@@ -58,5 +60,6 @@ private:
     SyncServerState state_;
     FaultInjection faults_;
     SocketHub sockets_;
+    int heldBack_ = 0;
     quint16 port_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/product_stock_journal_provider.h"
+#include "support/database_fixture.h"
 
 // The product form's state and rules on their own, with no widget, on a real database file.
 namespace {
@@ -159,7 +160,7 @@ TEST_F(ProductFormModelTest, AModelDestroyedWhileItSavesHearsNothing) {
     // jobs in order: once a later job answered, the categories were read; a resumed frame
     // would then have queued the product before the last count.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM categories"), 0);
-    QTest::qWait(200);
+    settle(*db);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products"), 0);
 }
 

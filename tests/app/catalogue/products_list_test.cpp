@@ -11,6 +11,7 @@
 #include "features/products/presentation/product_csv_actions.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
+#include "support/database_fixture.h"
 #include "support/held_index_pool.h"
 #include "support/ui/cut_texts.h"
 
@@ -292,7 +293,8 @@ TEST_F(ProductsListTest, TheRefreshButtonAndF5ReadTheListsAgain) {
     // Rows written with plain SQL announce nothing: only a refresh shows them.
     addProduct({.name = "Jam"});
     addCategory(QStringLiteral("Drinks"));
-    QTest::qWait(300);
+    // Every delivery an announcement would have started has landed by the end of settle().
+    settle(*db);
     ASSERT_EQ(gridNames(), QStringList{"Tea"}) << "the new row is not announced";
     list->refreshButton()->click();
     ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 2; }));

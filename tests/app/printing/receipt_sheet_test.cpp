@@ -16,6 +16,7 @@
 #include "shared/busy_button.h"
 #include "support/sample_receipts.h"
 #include "ui/theme/app_theme.h"
+#include "support/ui/notice_waits.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST_F(ReceiptSheet, APrintFailuresNoticeSitsAtTheBottomClearOfTheBanner) {
         QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
         settle();
         ASSERT_EQ(sheet->lastPrintSucceeded(), false);
-        QTest::qWait(250);  // the banner's and the notice's entrances
+        ASSERT_TRUE(waitForNoticesAtRest(&window));
         const QList<AppSnackOverlayEntry*> entries = window.findChildren<AppSnackOverlayEntry*>();
         ASSERT_FALSE(entries.isEmpty());
         AppSnackOverlayEntry* entry = entries.last();

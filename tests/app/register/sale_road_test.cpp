@@ -12,6 +12,7 @@
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
 #include "support/ui/receipt_sheet_rows.h"
+#include "support/database_fixture.h"
 
 namespace {
 
@@ -191,7 +192,8 @@ TEST_F(SaleRoadTest, ASecondPressWhileTheRoadRunsOpensNothing) {
     CheckoutPaymentDialog* dialog = pressCheckout();
     ASSERT_TRUE(dialog);
     screen->startCheckout();
-    QTest::qWait(0);
+    // A second road would have read the database before opening its dialog.
+    settle(*db);
     EXPECT_EQ(screen->findChildren<CheckoutPaymentDialog*>().size(), 1);
     QTest::mouseClick(child<QToolButton>(dialog, "checkoutClose"), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
@@ -351,7 +353,7 @@ TEST_F(SaleRoadTest, ARoadWhoseRegisterClosesUnderAWaitEndsQuietlyAndFinishes) {
         delete view;
         ASSERT_TRUE(pumpUntil([&] { return done.isFinished(); })) << blockOutOfStock;
         EXPECT_FALSE(done.isCanceled()) << blockOutOfStock;
-        QTest::qWait(50);
+        settle(*db);
         for (QWidget* w : QApplication::allWidgets()) {
             EXPECT_FALSE(qobject_cast<CheckoutPaymentDialog*>(w)) << blockOutOfStock;
         }

@@ -7,6 +7,7 @@
 #include "shared/kitchen_status_badge.h"
 #include "shared/pushed_page.h"
 #include "ui/theme/app_style_roles.h"
+#include "support/ui/notice_waits.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(SaleDetailActions, ItsNoticesSitAtTheBottomClearOfItsFigures) {
             c.act(detail);
             ASSERT_TRUE(pumpUntil([&] { return notice() == c.notice; }));
             waitLoaded(detail);
-            QTest::qWait(250);  // the notice's entrance
+            ASSERT_TRUE(waitForNoticesAtRest(window.get()));
             settle();
             const QRect shown = window->findChildren<AppSnackNotice*>().last()->geometry();
             EXPECT_EQ(shown.bottom(), size.height() - 16 - 1);

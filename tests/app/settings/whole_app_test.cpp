@@ -14,6 +14,7 @@
 #include "shell/app_shell.h"
 #include "startup/sync_bootstrap.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/notice_waits.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_P(WholeApp, ANoticeStandsAboveTheBottomNavigationBar) {
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     AppSnackBar::info(app.get(), *container, QStringLiteral("Receipt saved"));
-    QTest::qWait(250);  // the notice's entrance
+    ASSERT_TRUE(waitForNoticesAtRest(app.get()));
     settle();
     const QList<AppSnackNotice*> notices = app->findChildren<AppSnackNotice*>();
     ASSERT_FALSE(notices.isEmpty());

@@ -65,7 +65,7 @@ TEST_F(DialogFrameTest, SystemDialogsAndTheirOwnDialogsKeepTheirFrameAndCompactB
     EXPECT_FALSE(isFramedAppDialog(inner));
 
     print->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(print.get()));
     EXPECT_EQ(dialogScrimOf(&window), nullptr);
     // Every button of the system's dialog shows its whole text.
     for (QPushButton* button : print->findChildren<QPushButton*>()) {

@@ -115,8 +115,26 @@ TEST_F(FaultTest, AHeldBackAnswerLeavesTheScriptRunAtOnce) {
     socket.write(rawSeedPush());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.state().businessById(kBusiness); }, kWaitMs));
     EXPECT_EQ(socket.bytesAvailable(), 0);  // applied, not yet answered
+    EXPECT_EQ(server.heldBack(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, kWaitMs));
     EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 200"));
+    EXPECT_EQ(server.heldBack(), 0);
+}
+
+// A held-back answer whose device hung up is counted until its time has come and then no
+// longer, so a test waiting for the server to hold nothing back ends.
+TEST_F(FaultTest, AHeldBackAnswerToADeviceThatHungUpEndsItsCount) {
+    server.faults().set(QStringLiteral("sync_push.php"),
+                        {.delayMs = 300, .delayAnswerOnly = true, .times = 1});
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+    ASSERT_TRUE(socket->waitForConnected(kWaitMs));
+    socket->write(rawSeedPush());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldBack() == 1; }, kWaitMs));
+    socket->abort();
+    socket.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldBack() == 0; }, kWaitMs));
 }
 
 TEST_F(FaultTest, ADelayedScriptStillRunsAfterTheDeviceHungUp) {
@@ -131,9 +149,11 @@ TEST_F(FaultTest, ADelayedScriptStillRunsAfterTheDeviceHungUp) {
             [&] { return server.faults().requestCount(QStringLiteral("sync_push.php")) == 1; },
             kWaitMs));
         EXPECT_EQ(server.state().businessById(kBusiness), nullptr);  // held back
+        EXPECT_EQ(server.heldBack(), 1);
         socket.abort();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.state().businessById(kBusiness); }, kWaitMs));
+    EXPECT_EQ(server.heldBack(), 0);
 }
 
 TEST_F(FaultTest, ADuplicatedRequestRunsTwiceAndIsAnsweredTwice) {
