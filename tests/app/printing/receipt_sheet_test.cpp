@@ -15,8 +15,8 @@
 #include "shared/app_snack_overlay.h"
 #include "shared/busy_button.h"
 #include "support/sample_receipts.h"
-#include "ui/theme/app_theme.h"
 #include "support/ui/notice_waits.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
-#include "support/ui/receipt_sheet_rows.h"
 #include "support/database_fixture.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "shared/app_snack_overlay.h"
 #include "shared/kitchen_status_badge.h"
 #include "shared/pushed_page.h"
-#include "ui/theme/app_style_roles.h"
 #include "support/ui/notice_waits.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
