@@ -31,6 +31,7 @@ void backUp(sqlite3* source, const QString& path, const QString& copyPath) {
     QString reason;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(target, 1);
+        SqliteConnection::checkCellsOfEveryPage(target);
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (backup == nullptr) {
             rc = sqlite3_extended_errcode(target);

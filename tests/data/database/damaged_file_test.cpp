@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include "core/database/daos/sale_dao.h"
 #include "core/database/file_integrity_check.h"
 #include "core/errors/database_file_errors.h"
 #include "core/errors/sqlite_exception.h"
@@ -114,6 +118,45 @@ TEST(DamagedFile, ADamagedTreeIsFoundBeforeASaleIsWrittenIntoTheFile) {
     }
 }
 
+// The moment between the check's end and its read lock's release: a sale that reaches its
+// commit then meets no lock to wait behind, so the file must already be marked. The check is
+// held in that moment while the sale is written.
+TEST(DamagedFile, ASaleInTheMomentTheCheckLetsGoOfItsLockIsRefused) {
+    DamagedShop shop;
+    writeShop(shop.path, shop.preferences, 300);
+    damageTableTree(shop.path, "expenses");
+    const QByteArray before = bytesOf(shop.path);
+    std::promise<void> released;
+    std::promise<void> proceed;
+    std::shared_future<void> proceeding = proceed.get_future().share();
+    BackgroundFileCheck::setAfterLockReleasedHookForTesting([&released, proceeding] {
+        released.set_value();
+        proceeding.wait();
+    });
+    struct Unhook {
+        ~Unhook() { BackgroundFileCheck::setAfterLockReleasedHookForTesting({}); }
+    } unhook;
+    AppDatabase& db = shop.open();
+    EXPECT_EQ(await(db.run(
+                  [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
+              1);
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    QString outcome = QStringLiteral("stored");
+    try {
+        writeSale(db, "new");
+    } catch (const DatabaseDamagedError&) {
+        outcome = QStringLiteral("refused");
+    } catch (const SqliteException& e) {
+        outcome = e.displayText();
+    }
+    proceed.set_value();
+    EXPECT_EQ(outcome, "refused");
+    EXPECT_FALSE(db.waitForFileCheck());
+    EXPECT_TRUE(db.isDamaged());
+    shop.db.reset();
+    EXPECT_TRUE(bytesOf(shop.path) == before) << "nothing written";
+}
+
 // A sound file passes its check and takes writes as before, the first of them held only
 // until the check has passed.
 TEST(DamagedFile, ASoundFilePassesItsCheckAndItsWritesGoThrough) {
@@ -160,6 +203,48 @@ TEST(DamagedFile, CorruptionMetMidSessionStopsEveryWriteFromThenOn) {
     EXPECT_TRUE(pumpUntil([&] { return !shop.heard->isEmpty(); }));
     shop.db.reset();
     EXPECT_EQ(bytesOf(shop.path), damaged);
+}
+
+// Damage that appears under the running app, in the cells of a tree the sale writes to: SQLite
+// would build on it without a word, so every page's cells are checked as they are read, and
+// the sale is refused and the file marked, as for any damage SQLite reports.
+TEST(DamagedFile, DamageAppearingWhileTheAppRunsRefusesTheNextSale) {
+    DamagedShop shop;
+    writeShop(shop.path, shop.preferences, 300);
+    AppDatabase& db = shop.open();
+    ASSERT_TRUE(db.waitForFileCheck());
+    await(db.run([](DbSession& s) {
+        s.execute(
+            "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+            "VALUES ('p1', 'b1', 'Tea', 250, 1, 1)");
+    }));
+    const auto sell = [&db] {
+        return await(db.saleDao().completeSale({.businessId = QStringLiteral("b1"),
+                                                .lines = {{QStringLiteral("p1"), 1, 2.5}},
+                                                .payments = {{QStringLiteral("Cash"), 2.5}},
+                                                .itemStatus = KitchenItemStatus::completed}));
+    };
+    ASSERT_FALSE(sell().isEmpty());
+    StreamSubscription heard = shop.listenForDamage();
+
+    damageCellsOfTableRoot(shop.path, "sales");
+    bumpChangeCounter(shop.path);
+    const QByteArray damaged = bytesOf(shop.path);
+    QString outcome = QStringLiteral("stored");
+    try {
+        sell();
+    } catch (const DatabaseDamagedError&) {
+        outcome = QStringLiteral("refused");
+    } catch (const SqliteException& e) {
+        outcome = e.primaryCode() == 11 ? QStringLiteral("refused") : e.displayText();
+    }
+    EXPECT_EQ(outcome, "refused");
+    EXPECT_TRUE(db.isDamaged());
+    EXPECT_THROW(sell(), DatabaseDamagedError);
+    EXPECT_TRUE(pumpUntil([&] { return !shop.heard->isEmpty(); }));
+    shop.db.reset();
+    EXPECT_TRUE(bytesOf(shop.path) == damaged) << "nothing written";
+    EXPECT_FALSE(checkDatabaseFile(shop.path).passed);
 }
 
 // The way on: the damaged file goes aside whole, with its journal, and a new file starts.
