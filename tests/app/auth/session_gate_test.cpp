@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 
@@ -233,6 +234,33 @@ TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne)
     const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(damaged_files::bytesOf(dir_.file(aside.first())), damaged);
+}
+
+// Another program's file in the shop's place gets the same page and the same way on, instead
+// of a start error with only Retry.
+TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewOne) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});  // the database in use is closed
+    QFile::remove(file);
+    SqliteConnection::open(file)->execute(QStringLiteral(
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+        "INSERT INTO notes (body) VALUES ('buy milk');"
+        "PRAGMA user_version = 32;"));
+    const QByteArray theirs = damaged_files::bytesOf(file);
+    useOverrides({});
+    mountGate();
+    waitForPage(Page::databaseDamaged);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
+    ASSERT_NE(panel->retryButton(), nullptr);
+    EXPECT_EQ(panel->retryButton()->text(), "Keep the damaged file and start a new database");
+
+    click(panel->retryButton());
+    waitForPage(Page::onboarding);
+    const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(damaged_files::bytesOf(dir_.file(aside.first())) == theirs);
 }
 
 // Damage met later, on a read of any screen, brings the same page up over what was shown.

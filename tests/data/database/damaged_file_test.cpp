@@ -86,6 +86,35 @@ TEST(DamagedFile, AVersionNoRealFileCarriesIsNeitherResetNorUpgradedNorWritten) 
     }
 }
 
+// Another program's file in the shop's place, of a version this app could have written or not:
+// none of its tables is the app's, so it is neither copied, upgraded, stamped nor given the
+// app's tables, and it can be set aside for a new database like a damaged one.
+TEST(DamagedFile, AnotherProgramsFileIsNotWrittenAndCanBeSetAside) {
+    for (const int version : {32, 30, 5, 0}) {
+        DamagedShop shop;
+        SqliteConnection::open(shop.path)->execute(
+            QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                           "INSERT INTO notes (body) VALUES ('buy milk');"
+                           "PRAGMA user_version = %1;")
+                .arg(version));
+        const QByteArray before = bytesOf(shop.path);
+        AppDatabase& db = shop.open();
+        try {
+            salesIn(db);
+            ADD_FAILURE() << version << ": opened as the shop's file";
+        } catch (const DatabaseDamagedError& e) {
+            EXPECT_TRUE(e.finding().contains("none of this app's tables")) << version;
+        }
+        EXPECT_TRUE(db.isDamaged()) << version;
+        EXPECT_THROW(writeSale(db, "new"), DatabaseDamagedError) << version;
+        const QString aside = await(db.setDamagedFileAside());
+        EXPECT_TRUE(bytesOf(aside) == before) << version << ": not a byte written";
+        EXPECT_TRUE(filesBeside(shop.path, ".before-upgrade").isEmpty()) << version;
+        AppDatabase fresh(shop.path, shop.preferences, shop.clock);
+        EXPECT_EQ(salesIn(fresh), 0) << version;
+    }
+}
+
 // Damage to one table's b-tree is found before a sale is written: in the sales tree by the
 // sale's own statements, in a tree the sale never reads by the check that opening starts,
 // which holds every commit back until it has passed.
