@@ -39,7 +39,8 @@ std::optional<QString> anotherProgramsFile(SqliteConnection& connection) {
     for (const TableInfo* table : allTables()) {
         if (tables.contains(table->sqlName(), Qt::CaseInsensitive)) return std::nullopt;
     }
-    if (tables.contains(QStringLiteral("sync_tombstones"), Qt::CaseInsensitive)) return std::nullopt;
+    if (tables.contains(QStringLiteral("sync_tombstones"), Qt::CaseInsensitive))
+        return std::nullopt;
     constexpr int kNamed = 5;
     const qsizetype count = tables.size();
     if (count > kNamed) tables = tables.mid(0, kNamed) << QStringLiteral("...");

@@ -166,9 +166,9 @@ TEST(DamagedFile, ASaleInTheMomentTheCheckLetsGoOfItsLockIsRefused) {
         ~Unhook() { BackgroundFileCheck::setAfterLockReleasedHookForTesting({}); }
     } unhook;
     AppDatabase& db = shop.open();
-    EXPECT_EQ(await(db.run(
-                  [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
-              1);
+    EXPECT_EQ(
+        await(db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
+        1);
     ASSERT_EQ(released.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
     QString outcome = QStringLiteral("stored");
     try {

@@ -155,9 +155,8 @@ TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion32) {
     DbSession raw(*before);
     const QStringList written = names(raw, "table") + names(raw, "index") + names(raw, "trigger");
     before.reset();
-    const QStringList tables = await(f.db->run([](DbSession& s) {
-        return names(s, "table") + names(s, "index") + names(s, "trigger");
-    }));
+    const QStringList tables = await(f.db->run(
+        [](DbSession& s) { return names(s, "table") + names(s, "index") + names(s, "trigger"); }));
     EXPECT_EQ(tables, written);
     EXPECT_TRUE(tables.contains("future_things"));
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);

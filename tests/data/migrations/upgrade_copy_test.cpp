@@ -105,8 +105,10 @@ TEST(UpgradeCopy, UnfinishedCopiesOfEarlierStartsAreRemovedBeforeANewCopyIsMade)
     for (const QString& name : stale + kept) place(name);
 
     shop.open();
-    for (const QString& name : stale) EXPECT_FALSE(QFile::exists(shop.dir.file(name))) << name.toStdString();
-    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(shop.dir.file(name))) << name.toStdString();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(shop.dir.file(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(shop.dir.file(name))) << name.toStdString();
     EXPECT_TRUE(QFile::exists(shop.path + ".before-upgrade-31-20250101T090000Z"));
     EXPECT_EQ(countIn(shop.path, "PRAGMA user_version"), AppDatabase::schemaVersion);
 }

@@ -231,8 +231,7 @@ TEST(UserDataWipe, AWipeThatFailsAtAnyStepLeavesTheNextStartNothingToErase) {
         EXPECT_FALSE(deviceWipeIsPending(*next)) << step;
         if (deviceWipeIsPending(*next)) {
             AppDatabase db(f.path, next);
-            QFuture<void> finished =
-                finishInterruptedDeviceWipe(db, *next, f.home.file("support"));
+            QFuture<void> finished = finishInterruptedDeviceWipe(db, *next, f.home.file("support"));
             ASSERT_TRUE(pumpUntil([&] { return finished.isFinished(); })) << step;
         }
         EXPECT_EQ(await(f.db()->run([](DbSession& s) {
