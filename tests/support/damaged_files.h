@@ -51,17 +51,25 @@ inline void bumpChangeCounter(const QString& path) {
 
 // Makes the root page of the table's b-tree unreadable: its page type and cell count changed,
 // a few bytes of one page, as a bad sector or a flipped bit does.
+// Where the b-tree page header of the table's root page lies in the file.
+inline qint64 rootPageHeaderOffset(const QString& path, const QString& table) {
+    auto c = SqliteConnection::open(path);
+    const int64_t page = std::get<int64_t>(
+        c->query("SELECT rootpage FROM sqlite_master WHERE name = ?", {table}).at(0).at(0));
+    const int64_t pageSize = std::get<int64_t>(c->query("PRAGMA page_size").at(0).at(0));
+    return (page - 1) * pageSize + (page == 1 ? 100 : 0);
+}
+
 inline void damageTableTree(const QString& path, const QString& table) {
-    int64_t page = 0;
-    int64_t pageSize = 0;
-    {
-        auto c = SqliteConnection::open(path);
-        page = std::get<int64_t>(
-            c->query("SELECT rootpage FROM sqlite_master WHERE name = ?", {table}).at(0).at(0));
-        pageSize = std::get<int64_t>(c->query("PRAGMA page_size").at(0).at(0));
-    }
-    const qint64 offset = (page - 1) * pageSize + (page == 1 ? 100 : 0);
-    overwrite(path, offset, QByteArray("\x07\xff\xff\xff\xff\x03", 6));
+    overwrite(path, rootPageHeaderOffset(path, table), QByteArray("\x07\xff\xff\xff\xff\x03", 6));
+}
+
+// Overwrites 64 bytes of the cell pointers of the table's root page, past its header: the
+// page still reads as a b-tree page of the right kind, but its cells point anywhere.
+inline void damageCellsOfTableRoot(const QString& path, const QString& table) {
+    const qint64 header = rootPageHeaderOffset(path, table);
+    const bool interior = bytesOf(path).at(header) == 0x05;
+    overwrite(path, header + (interior ? 12 : 8), QByteArray(64, '\xee'));
 }
 
 // The files beside `path` whose names start with the file's and go on with `suffix`.

@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/database/file_integrity_check.h"
 #include "core/database/sqlite/damage_guard.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/database_file_errors.h"
 #include "core/errors/sqlite_exception.h"
 
@@ -31,6 +34,7 @@ void backUp(sqlite3* source, const QString& path, const QString& copyPath) {
     QString reason;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(target, 1);
+        SqliteConnection::checkCellsOfEveryPage(target);
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (backup == nullptr) {
             rc = sqlite3_extended_errcode(target);
@@ -56,9 +60,29 @@ void backUp(sqlite3* source, const QString& path, const QString& copyPath) {
     throw DatabaseCopyFailedError(copyPath, reason, rc);
 }
 
+// Removes what a start stopped during its copy left beside the file: the unfinished copies, by
+// the name this file gives them, and their journals. Nothing else is touched.
+void removeUnfinishedCopies(const QString& file) {
+    const QFileInfo info(file);
+    const QRegularExpression unfinished(
+        QStringLiteral("^%1\\.before-upgrade-\\d+-\\d{8}T\\d{6}Z(-\\d+)?\\.partial(-journal)?$")
+            .arg(QRegularExpression::escape(info.fileName())));
+    QDir folder = info.absoluteDir();
+    for (const QString& name :
+         folder.entryList({info.fileName() + QStringLiteral(".before-upgrade-*")}, QDir::Files)) {
+        if (!unfinished.match(name).hasMatch()) continue;
+        if (folder.remove(name)) {
+            CrashLogger::breadcrumb(QStringLiteral("Removed an unfinished copy an earlier start "
+                                                   "left: ") +
+                                    QDir::toNativeSeparators(folder.filePath(name)));
+        }
+    }
+}
+
 }  // namespace
 
 QString keepCopyBeforeUpgrade(SqliteConnection& source, int fromVersion, const QDateTime& now) {
+    removeUnfinishedCopies(source.path());
     const QString copy = copyPathFor(source.path(), fromVersion, now);
     const QString partial = copy + QStringLiteral(".partial");
     try {

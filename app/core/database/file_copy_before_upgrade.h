@@ -9,6 +9,8 @@ class SqliteConnection;
 // "<file>.before-upgrade-<from>-<UTC time stamp>", made page for page with SQLite's backup API
 // under a ".partial" name, then checked (it opens, passes SQLite's quick check and carries the
 // version `from`) and only then given its name. Nothing removes it later. Returns its path.
+// Unfinished copies that an earlier start stopped during its copy left beside the file (that
+// name with ".partial", and its journal) are removed first: nothing else removes them.
 //
 // When the copy cannot be made or fails its check, the partial copy is removed and
 // DatabaseCopyFailedError says why (a full disk, a folder that cannot be written); when it fails

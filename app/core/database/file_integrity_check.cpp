@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <QStringList>
+#include <functional>
 
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/diagnostics/crash_logger.h"
 
 namespace {
@@ -70,11 +72,34 @@ FileCheckResult quickCheck(sqlite3* db, std::optional<int> expectedVersion) {
 sqlite3* openReadOnly(const QString& path, int& rc) {
     sqlite3* db = nullptr;
     rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (db) sqlite3_extended_result_codes(db, 1);
+    if (db) {
+        sqlite3_extended_result_codes(db, 1);
+        SqliteConnection::checkCellsOfEveryPage(db);
+    }
     return db;
 }
 
+std::mutex& hookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void()>& hookSlot() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> afterLockReleasedHook() {
+    std::lock_guard lock(hookMutex());
+    return hookSlot();
+}
+
 }  // namespace
+
+void BackgroundFileCheck::setAfterLockReleasedHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex());
+    hookSlot() = std::move(hook);
+}
 
 FileCheckResult checkDatabaseFile(const QString& path, std::optional<int> expectedVersion) {
     int rc = SQLITE_OK;
@@ -124,7 +149,13 @@ void BackgroundFileCheck::run() {
     const FileCheckResult result =
         rc == SQLITE_OK ? quickCheck(db, std::nullopt)
                         : failed(db, rc, QStringLiteral("the check could not open the file"));
-    if (rc == SQLITE_OK) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // Marked while the read lock still holds every commit back: once it goes, a write that
+    // reaches its commit meets no busy wait, only the guard.
+    if (result.damaged) guard_->markDamaged(result.finding);
+    if (rc == SQLITE_OK) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (const auto hook = afterLockReleasedHook()) hook();
+    }
     {
         std::lock_guard lock(mutex_);
         db_ = nullptr;
@@ -136,8 +167,6 @@ void BackgroundFileCheck::run() {
 }
 
 void BackgroundFileCheck::finish(const FileCheckResult& result) {
-    // Marked before the lock is let go, so a waiting write sees the damage, not a free file.
-    if (result.damaged) guard_->markDamaged(result.finding);
     if (!result.passed && !result.damaged && result.sqliteCode != SQLITE_INTERRUPT) {
         CrashLogger::breadcrumb(QStringLiteral("The database's background check did not run: ") +
                                 result.finding);

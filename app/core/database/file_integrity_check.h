@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     bool waitUntilDone();
     // How long the check ran, once it has ended.
     std::chrono::milliseconds duration() const;
+    // Runs on the check's thread right after it has let go of its read lock and before it
+    // says it has ended; a test holds the check there to write into the gap. Empty: none.
+    static void setAfterLockReleasedHookForTesting(std::function<void()> hook);
 
 private:
     static int onBusy(void* self, int count);

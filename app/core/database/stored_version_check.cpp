@@ -1,5 +1,7 @@
 #include "core/database/stored_version_check.h"
 
+#include "core/database/schema/app_schema.h"
+#include "core/database/schema/table_info.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace {
@@ -29,10 +31,29 @@ bool hasColumn(SqliteConnection& connection, const QString& table, const QString
     return count && *count > 0;
 }
 
+// Tables, and none of them one this app has ever made: another program's file in the shop's
+// place. Its version, whatever it reads, is not one of ours.
+std::optional<QString> anotherProgramsFile(SqliteConnection& connection) {
+    QStringList tables = tablesOf(connection);
+    if (tables.isEmpty()) return std::nullopt;
+    for (const TableInfo* table : allTables()) {
+        if (tables.contains(table->sqlName(), Qt::CaseInsensitive)) return std::nullopt;
+    }
+    if (tables.contains(QStringLiteral("sync_tombstones"), Qt::CaseInsensitive))
+        return std::nullopt;
+    constexpr int kNamed = 5;
+    const qsizetype count = tables.size();
+    if (count > kNamed) tables = tables.mid(0, kNamed) << QStringLiteral("...");
+    return QStringLiteral("it holds none of this app's tables, only %1 of another program (%2)")
+        .arg(count)
+        .arg(tables.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 std::optional<QString> implausibleStoredVersion(SqliteConnection& connection, int stored,
                                                 int current) {
+    if (const std::optional<QString> foreign = anotherProgramsFile(connection)) return foreign;
     if (stored < 0) {
         return QStringLiteral("its schema version reads %1, below zero").arg(stored);
     }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 
@@ -43,6 +44,18 @@ protected:
     void waitForPage(Page page) {
         EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }))
             << "on page " << int(gate_->page()) << ": " << gateStates().join("; ").toStdString();
+    }
+    // The damaged page's way on: the file, as it was, set aside, and the onboarding of a new
+    // database.
+    void keepTheFileAndStartANewDatabase(AppErrorPanel* panel, const QString& file,
+                                         const QByteArray& kept) {
+        ASSERT_NE(panel->retryButton(), nullptr);
+        EXPECT_EQ(panel->retryButton()->text(), "Keep the damaged file and start a new database");
+        click(panel->retryButton());
+        waitForPage(Page::onboarding);
+        const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(damaged_files::bytesOf(dir_.file(aside.first())) == kept);
     }
     QStringList statesWithoutRestoreWait() const {
         QStringList states = gateStates();
@@ -225,14 +238,27 @@ TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne)
     EXPECT_TRUE(panel->message().contains(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(panel->message().contains("recovery code or its pairing code"));
     EXPECT_EQ(damaged_files::bytesOf(file), damaged) << "nothing written";
-    ASSERT_NE(panel->retryButton(), nullptr);
-    EXPECT_EQ(panel->retryButton()->text(), "Keep the damaged file and start a new database");
+    keepTheFileAndStartANewDatabase(panel, file, damaged);
+}
 
-    click(panel->retryButton());
-    waitForPage(Page::onboarding);
-    const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(damaged_files::bytesOf(dir_.file(aside.first())), damaged);
+// Another program's file in the shop's place gets the same page and the same way on, instead
+// of a start error with only Retry.
+TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewOne) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});  // the database in use is closed
+    QFile::remove(file);
+    SqliteConnection::open(file)->execute(
+        QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                       "INSERT INTO notes (body) VALUES ('buy milk');"
+                       "PRAGMA user_version = 32;"));
+    const QByteArray theirs = damaged_files::bytesOf(file);
+    useOverrides({});
+    mountGate();
+    waitForPage(Page::databaseDamaged);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
+    keepTheFileAndStartANewDatabase(panel, file, theirs);
 }
 
 // Damage met later, on a read of any screen, brings the same page up over what was shown.

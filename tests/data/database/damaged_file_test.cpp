@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include "core/database/daos/sale_dao.h"
 #include "core/database/file_integrity_check.h"
 #include "core/errors/database_file_errors.h"
 #include "core/errors/sqlite_exception.h"
@@ -82,6 +86,35 @@ TEST(DamagedFile, AVersionNoRealFileCarriesIsNeitherResetNorUpgradedNorWritten) 
     }
 }
 
+// Another program's file in the shop's place, of a version this app could have written or not:
+// none of its tables is the app's, so it is neither copied, upgraded, stamped nor given the
+// app's tables, and it can be set aside for a new database like a damaged one.
+TEST(DamagedFile, AnotherProgramsFileIsNotWrittenAndCanBeSetAside) {
+    for (const int version : {32, 30, 5, 0}) {
+        DamagedShop shop;
+        SqliteConnection::open(shop.path)->execute(
+            QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                           "INSERT INTO notes (body) VALUES ('buy milk');"
+                           "PRAGMA user_version = %1;")
+                .arg(version));
+        const QByteArray before = bytesOf(shop.path);
+        AppDatabase& db = shop.open();
+        try {
+            salesIn(db);
+            ADD_FAILURE() << version << ": opened as the shop's file";
+        } catch (const DatabaseDamagedError& e) {
+            EXPECT_TRUE(e.finding().contains("none of this app's tables")) << version;
+        }
+        EXPECT_TRUE(db.isDamaged()) << version;
+        EXPECT_THROW(writeSale(db, "new"), DatabaseDamagedError) << version;
+        const QString aside = await(db.setDamagedFileAside());
+        EXPECT_TRUE(bytesOf(aside) == before) << version << ": not a byte written";
+        EXPECT_TRUE(filesBeside(shop.path, ".before-upgrade").isEmpty()) << version;
+        AppDatabase fresh(shop.path, shop.preferences, shop.clock);
+        EXPECT_EQ(salesIn(fresh), 0) << version;
+    }
+}
+
 // Damage to one table's b-tree is found before a sale is written: in the sales tree by the
 // sale's own statements, in a tree the sale never reads by the check that opening starts,
 // which holds every commit back until it has passed.
@@ -112,6 +145,45 @@ TEST(DamagedFile, ADamagedTreeIsFoundBeforeASaleIsWrittenIntoTheFile) {
         shop.db.reset();
         EXPECT_EQ(bytesOf(shop.path), before) << table << ": nothing written";
     }
+}
+
+// The moment between the check's end and its read lock's release: a sale that reaches its
+// commit then meets no lock to wait behind, so the file must already be marked. The check is
+// held in that moment while the sale is written.
+TEST(DamagedFile, ASaleInTheMomentTheCheckLetsGoOfItsLockIsRefused) {
+    DamagedShop shop;
+    writeShop(shop.path, shop.preferences, 300);
+    damageTableTree(shop.path, "expenses");
+    const QByteArray before = bytesOf(shop.path);
+    std::promise<void> released;
+    std::promise<void> proceed;
+    std::shared_future<void> proceeding = proceed.get_future().share();
+    BackgroundFileCheck::setAfterLockReleasedHookForTesting([&released, proceeding] {
+        released.set_value();
+        proceeding.wait();
+    });
+    struct Unhook {
+        ~Unhook() { BackgroundFileCheck::setAfterLockReleasedHookForTesting({}); }
+    } unhook;
+    AppDatabase& db = shop.open();
+    EXPECT_EQ(
+        await(db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
+        1);
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    QString outcome = QStringLiteral("stored");
+    try {
+        writeSale(db, "new");
+    } catch (const DatabaseDamagedError&) {
+        outcome = QStringLiteral("refused");
+    } catch (const SqliteException& e) {
+        outcome = e.displayText();
+    }
+    proceed.set_value();
+    EXPECT_EQ(outcome, "refused");
+    EXPECT_FALSE(db.waitForFileCheck());
+    EXPECT_TRUE(db.isDamaged());
+    shop.db.reset();
+    EXPECT_TRUE(bytesOf(shop.path) == before) << "nothing written";
 }
 
 // A sound file passes its check and takes writes as before, the first of them held only
@@ -160,6 +232,48 @@ TEST(DamagedFile, CorruptionMetMidSessionStopsEveryWriteFromThenOn) {
     EXPECT_TRUE(pumpUntil([&] { return !shop.heard->isEmpty(); }));
     shop.db.reset();
     EXPECT_EQ(bytesOf(shop.path), damaged);
+}
+
+// Damage that appears under the running app, in the cells of a tree the sale writes to: SQLite
+// would build on it without a word, so every page's cells are checked as they are read, and
+// the sale is refused and the file marked, as for any damage SQLite reports.
+TEST(DamagedFile, DamageAppearingWhileTheAppRunsRefusesTheNextSale) {
+    DamagedShop shop;
+    writeShop(shop.path, shop.preferences, 300);
+    AppDatabase& db = shop.open();
+    ASSERT_TRUE(db.waitForFileCheck());
+    await(db.run([](DbSession& s) {
+        s.execute(
+            "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+            "VALUES ('p1', 'b1', 'Tea', 250, 1, 1)");
+    }));
+    const auto sell = [&db] {
+        return await(db.saleDao().completeSale({.businessId = QStringLiteral("b1"),
+                                                .lines = {{QStringLiteral("p1"), 1, 2.5}},
+                                                .payments = {{QStringLiteral("Cash"), 2.5}},
+                                                .itemStatus = KitchenItemStatus::completed}));
+    };
+    ASSERT_FALSE(sell().isEmpty());
+    StreamSubscription heard = shop.listenForDamage();
+
+    damageCellsOfTableRoot(shop.path, "sales");
+    bumpChangeCounter(shop.path);
+    const QByteArray damaged = bytesOf(shop.path);
+    QString outcome = QStringLiteral("stored");
+    try {
+        sell();
+    } catch (const DatabaseDamagedError&) {
+        outcome = QStringLiteral("refused");
+    } catch (const SqliteException& e) {
+        outcome = e.primaryCode() == 11 ? QStringLiteral("refused") : e.displayText();
+    }
+    EXPECT_EQ(outcome, "refused");
+    EXPECT_TRUE(db.isDamaged());
+    EXPECT_THROW(sell(), DatabaseDamagedError);
+    EXPECT_TRUE(pumpUntil([&] { return !shop.heard->isEmpty(); }));
+    shop.db.reset();
+    EXPECT_TRUE(bytesOf(shop.path) == damaged) << "nothing written";
+    EXPECT_FALSE(checkDatabaseFile(shop.path).passed);
 }
 
 // The way on: the damaged file goes aside whole, with its journal, and a new file starts.

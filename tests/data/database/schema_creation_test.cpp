@@ -142,15 +142,23 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
     EXPECT_EQ(tombstoneStatus, "pending");
 }
 
+// A file of a later release: the app's tables and one that release added.
 TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion32) {
     DatabaseFixture f;
     {
-        auto raw = SqliteConnection::open(f.path);
-        raw->execute("CREATE TABLE future_things (x INTEGER)");
-        raw->setUserVersion(33);
+        AppDatabase today(f.path, f.preferences);
+        await(today.run([](DbSession& s) { s.execute("CREATE TABLE future_things (x INTEGER)"); }));
+        today.close();
     }
-    const QStringList tables = await(f.db->run([](DbSession& s) { return names(s, "table"); }));
-    EXPECT_EQ(tables, QStringList{"future_things"});
+    SqliteConnection::open(f.path)->setUserVersion(33);
+    auto before = SqliteConnection::open(f.path);
+    DbSession raw(*before);
+    const QStringList written = names(raw, "table") + names(raw, "index") + names(raw, "trigger");
+    before.reset();
+    const QStringList tables = await(f.db->run(
+        [](DbSession& s) { return names(s, "table") + names(s, "index") + names(s, "trigger"); }));
+    EXPECT_EQ(tables, written);
+    EXPECT_TRUE(tables.contains("future_things"));
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 
@@ -192,17 +200,18 @@ TEST(SchemaCreation, FailedCreationIsRememberedUntilANewInstance) {
 TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     DatabaseFixture f;
     {
-        // An index holds the name of the last table: creation fails there.
+        // An index holds the name of the last table: creation fails there. It sits on a
+        // table of the app's (a file of none of them is another program's).
         auto raw = SqliteConnection::open(f.path);
-        raw->execute("CREATE TABLE blocker (x INTEGER)");
-        raw->execute("CREATE INDEX expenses ON blocker (x)");
+        raw->execute(syncTombstonesTableStatement());
+        raw->execute("CREATE INDEX expenses ON sync_tombstones (id)");
     }
     EXPECT_ANY_THROW(await(f.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); })));
     auto raw = SqliteConnection::open(f.path);
     EXPECT_EQ(raw->userVersion(), 0);
     DbSession s(*raw);
-    EXPECT_EQ(s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE name != 'blocker' AND "
-                          "name != 'expenses'"),
+    EXPECT_EQ(s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE name NOT IN "
+                          "('sync_tombstones', 'expenses') AND name NOT LIKE 'sqlite_%'"),
               0)
         << "nothing of the failed creation stays";
 
@@ -211,9 +220,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              19)
-        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal "
-           "and the blocker";
+              18)
+        << "14 declared tables, sync_tombstones, the order bookkeeping and the import "
+           "journal";
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 

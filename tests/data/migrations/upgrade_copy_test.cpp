@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "../database/database_test_support.h"
 #include "core/errors/database_file_errors.h"
 #include "support/damaged_files.h"
+#include "support/print_qstring.h"
 #include "support/test_clock.h"
 
 using namespace damaged_files;
@@ -69,6 +72,45 @@ TEST(UpgradeCopy, AnUpgradeOfAnOlderTodayFileKeepsACopyOfItsVersion) {
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(countIn(shop.dir.file(copies.first()), "SELECT COUNT(*) FROM sales"), 3);
     EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 3);
+}
+
+// Copies that starts stopped during their copy left unfinished, with their journals, are
+// removed before the next copy is made; a finished copy, another file's unfinished copy, one in
+// another folder and a name this app never gives stay.
+TEST(UpgradeCopy, UnfinishedCopiesOfEarlierStartsAreRemovedBeforeANewCopyIsMade) {
+    UpgradeShop shop;
+    writeShop(shop.path, shop.preferences);
+    writeStoredVersion(shop.path, 31);
+    const QByteArray shopBytes = bytesOf(shop.path);
+    const auto place = [&](const QString& name) {
+        const QString path = shop.dir.file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(shopBytes) != shopBytes.size())
+            throw std::runtime_error("could not write the fixture");
+        return path;
+    };
+    const QStringList stale = {
+        "tallymar.db.sqlite.before-upgrade-31-20241231T080000Z.partial",
+        "tallymar.db.sqlite.before-upgrade-31-20241231T080000Z.partial-journal",
+        "tallymar.db.sqlite.before-upgrade-29-20241230T070000Z-2.partial",
+        "tallymar.db.sqlite.before-upgrade-29-20241230T070000Z-2.partial-journal",
+    };
+    const QStringList kept = {
+        "tallymar.db.sqlite.before-upgrade-31-20241231T080000Z",
+        "other.db.sqlite.before-upgrade-31-20241231T080000Z.partial",
+        "tallymar.db.sqlite.before-upgrade-notes.partial",
+        "older/tallymar.db.sqlite.before-upgrade-31-20241231T080000Z.partial",
+    };
+    for (const QString& name : stale + kept) place(name);
+
+    shop.open();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(shop.dir.file(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(shop.dir.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(shop.path + ".before-upgrade-31-20250101T090000Z"));
+    EXPECT_EQ(countIn(shop.path, "PRAGMA user_version"), AppDatabase::schemaVersion);
 }
 
 // When the copy cannot be made, the upgrade does not run: a full disk, for real: a small file

@@ -199,3 +199,45 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
     EXPECT_FALSE(QFile::exists(support + "/product_images/a.png"));
     EXPECT_EQ(f.bootstrap(), "") << "the bootstrap runs again on the new database";
 }
+
+// A wipe that fails at any step says so, and the shop goes on with what it left: the next
+// start finds no wipe to finish, so what was entered after the failure stays.
+TEST(UserDataWipe, AWipeThatFailsAtAnyStepLeavesTheNextStartNothingToErase) {
+    const DeviceWipeStep steps[] = {
+        DeviceWipeStep::mark,          DeviceWipeStep::database,
+        DeviceWipeStep::session,       DeviceWipeStep::selectedBusiness,
+        DeviceWipeStep::preferences,   DeviceWipeStep::assets,
+        DeviceWipeStep::freshDatabase, DeviceWipeStep::unmark,
+    };
+    for (const DeviceWipeStep failing : steps) {
+        const int step = int(failing);
+        BootstrapFixture f;
+        f.addBusiness("A");
+        f.preferences->setString("tallymar_sync_device_id", "device-1");
+        ASSERT_EQ(f.bootstrap(), "") << step;
+        setDeviceWipeStepHookForTesting([failing](DeviceWipeStep at) {
+            if (at == failing) throw PlainException(QStringLiteral("No space left on device"));
+        });
+        QFuture<void> wiped = wipeTallymarUserDataStores(f.container, f.home.file("support"));
+        const bool ended = pumpUntil([&] { return wiped.isFinished(); });
+        setDeviceWipeStepHookForTesting({});
+        ASSERT_TRUE(ended) << step;
+        EXPECT_THROW(await(wiped), PlainException) << step;
+        // Entered after the failure.
+        f.addBusiness("later");
+
+        // The next start, as it begins: the preferences read from their file again.
+        auto next = std::make_shared<PreferencesStore>(f.dir.file("preferences.json"));
+        EXPECT_FALSE(deviceWipeIsPending(*next)) << step;
+        if (deviceWipeIsPending(*next)) {
+            AppDatabase db(f.path, next);
+            QFuture<void> finished = finishInterruptedDeviceWipe(db, *next, f.home.file("support"));
+            ASSERT_TRUE(pumpUntil([&] { return finished.isFinished(); })) << step;
+        }
+        EXPECT_EQ(await(f.db()->run([](DbSession& s) {
+                      return s.selectInt("SELECT COUNT(*) FROM businesses WHERE id = 'later'");
+                  })),
+                  1)
+            << step;
+    }
+}

@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "core/sync/sync_pull.h"
+#include "support/damaged_files.h"
 #include "two_device_fixture.h"
 
 namespace sync_engine_test {
@@ -776,6 +777,39 @@ TEST_F(PullTest, PulledImagesAreDownloadedAndAMissingOneHoldsTheCursor) {
               "sync_asset:gone-too");
     EXPECT_EQ(otherCursor(), 0);
     EXPECT_TRUE(otherLogged("deferred_assets=true deferred_local=false")) << otherTrace();
+}
+
+// Damage that appears under the running till in the tree a pulled page writes into: SQLite
+// refuses the page's write as it reads the damaged page, and the file is marked damaged as for
+// any damage SQLite reports; nothing of the page is written.
+TEST_F(PullTest, APageIntoATreeDamagedWhileTheTillRunsIsRefusedAndMarksTheFile) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    for (int i = 0; i < 3; ++i) {
+        other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, created_at, "
+                                  "updated_at, sync_status) VALUES (?, ?, 'Tea', 100, 1, 1, "
+                                  "'synced')"),
+                   {QStringLiteral("local-%1").arg(i), QString(kBusiness)});
+    }
+    runOtherPass();
+    ASSERT_TRUE(other.db->waitForFileCheck());
+    const QString file = other.dir.file("tallymar.db.sqlite");
+    damaged_files::damageCellsOfTableRoot(file, QStringLiteral("products"));
+    damaged_files::bumpChangeCounter(file);
+    const QByteArray damaged = damaged_files::bytesOf(file);
+
+    injectChange("products", "p-new", "upsert",
+                 Json{{"id", "p-new"},
+                      {"business_id", kBusiness},
+                      {"name", "Pulled"},
+                      {"price", 2.5},
+                      {"created_at", 200},
+                      {"updated_at", 200}});
+    runOtherPass();
+    EXPECT_TRUE(other.db->isDamaged()) << otherTrace();
+    otherEngine->stop();
+    EXPECT_TRUE(waitUntil([this] { return !otherEngine->isRunning(); }));
+    EXPECT_TRUE(damaged_files::bytesOf(file) == damaged) << "nothing written";
 }
 
 }  // namespace

@@ -71,7 +71,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
     // A month of a busy shop's history with its index pages is several megabytes: with
     // SQLite's default 2 MB cache every history read fetched its pages from the file again.
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    checkCellsOfEveryPage(db);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
+}
+
+void SqliteConnection::checkCellsOfEveryPage(sqlite3* db) {
+    sqlite3_exec(db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
 }
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}

@@ -22,6 +22,10 @@ public:
 
     // Opens (creating when missing) the file at path; ":memory:" opens a private database.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
+    // Makes SQLite test every page's cells as it reads the page in (cell_size_check): damage
+    // that a write would otherwise build on, a cell pointing outside its page, is then
+    // reported as SQLITE_CORRUPT. Every connection to a shop's file runs with it.
+    static void checkCellsOfEveryPage(sqlite3* db);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <mutex>
 
 #include "core/async/task.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
@@ -13,27 +15,63 @@
 
 namespace {
 
-// The steps after the session has ended; synchronous.
-void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
-                const QString& supportDirectory) {
-    notifierOf(container, userDataGenerationProvider).renew();
-    clearTallymarDataPreferences(preferences);
-    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
-    container.invalidate(databaseProvider);
-    container.invalidate(appBootstrapProvider);
-    preferences.remove(QLatin1String(kDeviceWipeStartedKey));
+std::mutex& stepHookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(DeviceWipeStep)>& stepHookSlot() {
+    static std::function<void(DeviceWipeStep)> hook;
+    return hook;
+}
+
+void beginStep(DeviceWipeStep step) {
+    std::function<void(DeviceWipeStep)> hook;
+    {
+        std::lock_guard lock(stepHookMutex());
+        hook = stepHookSlot();
+    }
+    if (hook) hook(step);
 }
 
 Task<void> runWipe(ProviderContainer* container, QString supportDirectory) {
     // The steps wait on the container's own object: a container gone mid-wipe ends the task.
     QObject* context = container->context();
     const std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
-    // Written before anything is removed: a wipe killed from here on is finished by the next
-    // start rather than left half done (an empty database beside the data preferences).
-    db->preferences().setBool(QLatin1String(kDeviceWipeStartedKey), true);
-    co_await awaitFuture(db->wipeAllUserData(), context);
-    co_await awaitFuture(notifierOf(*container, authSessionProvider).logout(), context);
-    finishWipe(*container, db->preferences(), supportDirectory);
+    PreferencesStore& preferences = db->preferences();
+    try {
+        // Written before anything is removed: a wipe killed from here on is finished by the
+        // next start rather than left half done (an empty database beside the data
+        // preferences).
+        beginStep(DeviceWipeStep::mark);
+        preferences.setBool(QLatin1String(kDeviceWipeStartedKey), true);
+        beginStep(DeviceWipeStep::database);
+        co_await awaitFuture(db->wipeAllUserData(), context);
+        beginStep(DeviceWipeStep::session);
+        co_await awaitFuture(notifierOf(*container, authSessionProvider).logout(), context);
+        beginStep(DeviceWipeStep::selectedBusiness);
+        notifierOf(*container, userDataGenerationProvider).renew();
+        beginStep(DeviceWipeStep::preferences);
+        clearTallymarDataPreferences(preferences);
+        beginStep(DeviceWipeStep::assets);
+        LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
+        beginStep(DeviceWipeStep::freshDatabase);
+        container->invalidate(databaseProvider);
+        container->invalidate(appBootstrapProvider);
+        beginStep(DeviceWipeStep::unmark);
+        preferences.remove(QLatin1String(kDeviceWipeStartedKey));
+    } catch (...) {
+        // The failure is shown and the app goes on with what the wipe left: the mark would
+        // make the next start erase without asking whatever is entered from here on.
+        try {
+            preferences.remove(QLatin1String(kDeviceWipeStartedKey));
+        } catch (const std::exception& e) {
+            CrashLogger::breadcrumb(
+                QStringLiteral("The failed device wipe's mark could not be removed: ") +
+                errorDisplayText(e));
+        }
+        throw;
+    }
 }
 
 }  // namespace
@@ -95,6 +133,11 @@ Task<void> runFinish(AppDatabase* db, PreferencesStore* preferences, QString sup
 QFuture<void> finishInterruptedDeviceWipe(AppDatabase& db, PreferencesStore& preferences,
                                           QString supportDirectory) {
     return runFinish(&db, &preferences, std::move(supportDirectory)).future();
+}
+
+void setDeviceWipeStepHookForTesting(std::function<void(DeviceWipeStep)> hook) {
+    std::lock_guard lock(stepHookMutex());
+    stepHookSlot() = std::move(hook);
 }
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
