@@ -545,6 +545,8 @@ constexpr TextEntry kEntries[] = {
     {"outstandingBalance", "Ausstehender Betrag"},
     {"payAndCloseOrder", "Bezahlen und Bestellung abschließen"},
     {"paymentSplits", "Zahlungsaufteilung"},
+    {"setAsidePayments", "Auch an einer anderen Kasse beglichen"},
+    {"setAsidePaymentsNote", "Dieser offene Betrag wurde auch an einer anderen Kasse beglichen, bevor die beiden Kassen voneinander wussten. Nur die frühere Begleichung zählt. Diese Zahlungen wurden zurückgestellt und sind nicht in den Einnahmen enthalten. Prüfen Sie, ob der Kunde doppelt bezahlt hat."},
     {"printBill", "Rechnung drucken"},
     {"printBillDevicePrint", "Rechnung drucken (Gerätedruck)"},
     {"printShare", "Drucken & Teilen"},

@@ -43,7 +43,7 @@ TEST(SchemaCreation, TriggerAndTombstoneStatementsAreExact) {
               ")\n");
 }
 
-TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
+TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion33) {
     DatabaseFixture f;
     EXPECT_FALSE(QFile::exists(f.path)) << "constructing must not touch the file";
 
@@ -75,7 +75,8 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
     expectedTables << "sync_tombstones"
                    << "sync_parked_changes"
                    << "sync_changed_columns"
-                   << "product_import_journal";
+                   << "product_import_journal"
+                   << "set_aside_payments";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;
@@ -100,7 +101,7 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
         stored.replace(" IF NOT EXISTS", "").chop(2);
         EXPECT_EQ(found.triggerSql[i], stored);
     }
-    EXPECT_EQ(found.version, 32);
+    EXPECT_EQ(found.version, 33);
     EXPECT_EQ(found.foreignKeys, 0);
     EXPECT_EQ(found.journalMode, "delete");
     EXPECT_EQ(found.rows, 0);
@@ -142,12 +143,12 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
     EXPECT_EQ(tombstoneStatus, "pending");
 }
 
-TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion32) {
+TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion33) {
     DatabaseFixture f;
     {
         auto raw = SqliteConnection::open(f.path);
         raw->execute("CREATE TABLE future_things (x INTEGER)");
-        raw->setUserVersion(33);
+        raw->setUserVersion(34);
     }
     const QStringList tables = await(f.db->run([](DbSession& s) { return names(s, "table"); }));
     EXPECT_EQ(tables, QStringList{"future_things"});
@@ -211,9 +212,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              19)
-        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal "
-           "and the blocker";
+              20)
+        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal, "
+           "the payments set aside and the blocker";
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 

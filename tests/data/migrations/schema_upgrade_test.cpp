@@ -90,7 +90,7 @@ QString textAt(const QString& path, const QString& sql) {
 
 TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
     ASSERT_EQ(newFileShape().triggers.size(), 26u);
-    ASSERT_EQ(newFileShape().columns.size(), 18u);
+    ASSERT_EQ(newFileShape().columns.size(), 19u);
     for (int version = 9; version <= 29; ++version) {
         DatabaseFixture f;
         writeFixture(version, f.path);
@@ -270,6 +270,7 @@ void writeVersion30File(const QString& path) {
     c->execute("DROP TABLE sync_changed_columns");
     c->execute("DROP TABLE sync_parked_changes");
     c->execute("DROP TABLE product_import_journal");
+    c->execute("DROP TABLE set_aside_payments");
     c->execute(
         "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
         "1, 'synced')");
@@ -305,10 +306,34 @@ TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
     {
         auto c = SqliteConnection::open(f.path);
         c->execute("DROP TABLE product_import_journal");
+        c->execute("DROP TABLE set_aside_payments");
         c->setUserVersion(31);
     }
     const int64_t entries = await(f.db->run(
         [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM product_import_journal"); }));
+    EXPECT_EQ(entries, 0);
+    f.db.reset();
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+    const SchemaShape shape = shapeOf(f.path);
+    EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
+}
+
+// A file of version 32: today's schema without the payments set aside of a second settling.
+TEST(SchemaUpgrade, AVersion32FileGainsTheSetAsidePayments) {
+    DatabaseFixture f;
+    {
+        DatabaseFixture made;
+        await(made.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+        made.db.reset();
+        QFile::copy(made.path, f.path);
+    }
+    {
+        auto c = SqliteConnection::open(f.path);
+        c->execute("DROP TABLE set_aside_payments");
+        c->setUserVersion(32);
+    }
+    const int64_t entries = await(f.db->run(
+        [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM set_aside_payments"); }));
     EXPECT_EQ(entries, 0);
     f.db.reset();
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
