@@ -212,14 +212,15 @@ TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
                           {sale, credit}) == 2 &&
                 c.t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id IN (?, ?)"),
                           {sale, credit}) == 2) {
-                // The balance is settled with one payment on one till and two on the
-                // other, or two and three: one settling is kept everywhere.
+                // The balance is settled with two payments on one till and one on the
+                // other, or three and two, the longer settling on the till that passes
+                // first: one settling is kept everywhere.
                 const int fewer = 1 + int(settled.size()) % 2;
                 for (Device* d : {&b, &c}) {
                     await(d->sales->refundSale(kShop, sale, std::nullopt));
                     const QString method =
                         d == &b ? QStringLiteral("Card") : QStringLiteral("Cash");
-                    const int parts = d == &b ? fewer : fewer + 1;
+                    const int parts = d == &b ? fewer + 1 : fewer;
                     std::vector<PaymentSplitDraft> payments;
                     for (int i = 0; i < parts; ++i) payments.push_back({method, 6.0 / parts});
                     await(d->t.db->run([prefs = d->t.preferences, credit, payments](DbSession& s) {
