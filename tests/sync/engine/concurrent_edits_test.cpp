@@ -379,6 +379,74 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
 }
 
+// A device that joins while both tills' settlings of one balance are on the server (before
+// either till has heard of the other) imports both, and keeps the same one as the tills.
+TEST_F(ConcurrentEditsTest, ADeviceJoiningMidwayKeepsTheSameSettling) {
+    shopOnBothTills({"p1"});
+    const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
+        return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
+                                                   .lines = {{"p1", 2, 10.0}},
+                                                   .payments = {{"Cash", 5}, {"Credit", 15}},
+                                                   .itemStatus = KitchenItemStatus::completed,
+                                                   .paidAmount = 5,
+                                                   .saleType = "credit"});
+    }));
+    runOwnPass();
+    runOtherPass();
+    t.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
+    other.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 1)));
+    await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Cash", 15}}, sale);
+    }));
+    await(other.db->run([prefs = other.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Card", 5}, {"Card", 10}}, sale);
+    }));
+    runOwnPass();
+    // The other till's settling is on the server too, as its push leaves it, before any
+    // device has heard of both.
+    for (const ResultRow& row : await(other.db->run([sale](DbSession& s) {
+             return s.select(QStringLiteral("SELECT id, method_name, amount FROM "
+                                            "sale_payment_splits WHERE sale_id = ? AND "
+                                            "method_name = 'Card'"),
+                             {sale});
+         }))) {
+        const std::string id = std::get<QString>(row.values()[0]).toStdString();
+        serverBusiness()->upsertRow(
+            QStringLiteral("sale_payment_splits"), QString::fromStdString(id),
+            Json{{"id", id},
+                 {"sale_id", sale.toStdString()},
+                 {"method_name", std::get<QString>(row.values()[1]).toStdString()},
+                 {"amount", double(std::get<int64_t>(row.values()[2])) / 100},
+                 {"sync_status", "pending"},
+                 {"business_id", kBusiness}});
+    }
+    int onServer = 0;
+    for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
+        if (row.value("sale_id", std::string()) == sale.toStdString()) ++onServer;
+    }
+    ASSERT_EQ(onServer, 4);
+
+    TestDb third;
+    SyncServiceOptions o = options();
+    o.assetDirectory = third.dir.path();
+    QStringList thirdLogs;
+    o.log = [&thirdLogs](const QString& line) { thirdLogs << line; };
+    auto thirdEngine = SyncService::create(third.db, o);
+    QFuture<int> imported = thirdEngine->restoreBusinessFromSyncCode(QString(kCode));
+    waitFor(imported);
+    ASSERT_EQ(failureOf(imported), "") << thirdLogs.join('\n').toStdString();
+    thirdEngine->stop();
+    ASSERT_TRUE(waitUntil([&] { return !thirdEngine->isRunning(); }));
+    EXPECT_EQ(third.count("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
+              2000);
+    EXPECT_EQ(third.count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ? AND "
+                          "method_name = 'Cash' AND amount = 1500",
+                          {sale}),
+              1);
+    EXPECT_EQ(third.count("SELECT SUM(amount) FROM set_aside_payments WHERE sale_id = ?", {sale}),
+              1500);
+}
+
 // A refund on one till and a settling on the other of the same credit sale stay as they
 // are, for a person to look at: the refund comes through, the settling's payments stay.
 TEST_F(ConcurrentEditsTest, ARefundHereAndASettlingThereOfOneCreditSaleBothStay) {
