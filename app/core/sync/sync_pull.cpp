@@ -430,8 +430,9 @@ void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
                 return balance_settlings::keepOneSettlingForPayments(s, businessId, ids, now);
             });
             for (const QString& sale : sales) {
-                page.log << QStringLiteral("Balance of sale=%1 was settled on two devices: kept "
-                                           "the earlier settling, set the other's payments aside")
+                page.log << QStringLiteral(
+                                "Balance of sale=%1 was settled on two devices: kept "
+                                "the earlier settling, set the other's payments aside")
                                 .arg(sale);
             }
             if (!sales.isEmpty()) addOnce(page.touched, table);

@@ -2,9 +2,8 @@
 #include <set>
 
 #include "core/database/daos/balance_settlings.h"
-#include "core/utils/money_minor_units.h"
-
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -212,7 +211,6 @@ TEST_F(RefundsAndBalances, ARefundWritesRowsNamedByTheEvent) {
               expected);
     EXPECT_EQ(stockOf(a), 10);
     EXPECT_EQ(stockOf(b), 10);
-
 }
 
 // The payments of one settling are one unit: their ids name the settling (its time and a
@@ -266,17 +264,26 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
         const char* label;
         std::vector<PaymentSplitDraft> here;
         std::vector<std::pair<QString, int64_t>> there;  // method, minor units
-        int64_t thereAfterMs;                           // the other settling's time from ours
+        int64_t thereAfterMs;                            // the other settling's time from ours
         bool hereKept;
     };
     const Case cases[] = {
         {"one here, two there later", {{"Cash", 15}}, {{"Card", 750}, {"Card", 750}}, 1000, true},
-        {"one here, two there earlier", {{"Cash", 15}}, {{"Card", 750}, {"Card", 750}}, -1000,
+        {"one here, two there earlier",
+         {{"Cash", 15}},
+         {{"Card", 750}, {"Card", 750}},
+         -1000,
          false},
-        {"two here, three there later", {{"Cash", 10}, {"Card", 5}},
-         {{"Card", 500}, {"Card", 500}, {"Cash", 500}}, 5, true},
-        {"two here, three there earlier", {{"Cash", 10}, {"Card", 5}},
-         {{"Card", 500}, {"Card", 500}, {"Cash", 500}}, -5, false},
+        {"two here, three there later",
+         {{"Cash", 10}, {"Card", 5}},
+         {{"Card", 500}, {"Card", 500}, {"Cash", 500}},
+         5,
+         true},
+        {"two here, three there earlier",
+         {{"Cash", 10}, {"Card", 5}},
+         {{"Card", 500}, {"Card", 500}, {"Cash", 500}},
+         -5,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -291,9 +298,10 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
         QStringList thereIds;
         for (size_t i = 0; i < c.there.size(); ++i) {
             thereIds << balance_settlings::paymentId(there, int(i));
-            exec("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, sync_status) "
-                 "VALUES (?, ?, ?, ?, 'synced')",
-                 {thereIds.back(), credit, c.there[i].first, c.there[i].second});
+            exec(
+                "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, sync_status) "
+                "VALUES (?, ?, ?, ?, 'synced')",
+                {thereIds.back(), credit, c.there[i].first, c.there[i].second});
         }
         const QStringList& kept = c.hereKept ? here : thereIds;
         const QStringList& asideIds = c.hereKept ? thereIds : here;
@@ -316,9 +324,8 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
         EXPECT_DOUBLE_EQ(sale(credit).balanceAmount(), 0);
         EXPECT_DOUBLE_EQ(sale(credit).paidAmount(), 20);
 
-        const auto aside = run([credit](DbSession& s) {
-            return balance_settlings::setAsidePayments(s, credit);
-        });
+        const auto aside =
+            run([credit](DbSession& s) { return balance_settlings::setAsidePayments(s, credit); });
         ASSERT_EQ(aside.size(), size_t(asideIds.size()));
         int64_t asideSum = 0;
         for (const auto& payment : aside) {
@@ -355,9 +362,10 @@ TEST_F(RefundsAndBalances, SettlingsOfOneMomentAreOrderedByTheirKeys) {
     const QString low = balance_settlings::paymentId({at, 7}, 0);
     const QString high = balance_settlings::paymentId({at, 8}, 0);
     for (const QString& id : {high, low}) {
-        exec("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) VALUES (?, ?, "
-             "'Cash', 1500)",
-             {id, credit});
+        exec(
+            "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) VALUES (?, ?, "
+            "'Cash', 1500)",
+            {id, credit});
     }
     exec("UPDATE sales SET balance_amount = 0, paid_amount = final_amount WHERE id = ?", {credit});
     EXPECT_EQ(run([credit](DbSession& s) {
@@ -367,8 +375,7 @@ TEST_F(RefundsAndBalances, SettlingsOfOneMomentAreOrderedByTheirKeys) {
               0);
     EXPECT_EQ(splits(credit).size(), 3u);
     EXPECT_EQ(run([this, credit](DbSession& s) {
-                  return balance_settlings::keepOneSettlingOfEachSale(s, business,
-                                                                      s.clock().now());
+                  return balance_settlings::keepOneSettlingOfEachSale(s, business, s.clock().now());
               }),
               QStringList{credit});
     QStringList ids;

@@ -278,7 +278,9 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
         {"two payments here, three there",
          {{"Cash", 10}, {"Card", 5}},
          {{"Card", 5}, {"Card", 5}, {"Cash", 5}}},
-        {"two and two of other amounts", {{"Cash", 12}, {"Card", 3}}, {{"Card", 7.5}, {"Cash", 7.5}}},
+        {"two and two of other amounts",
+         {{"Cash", 12}, {"Card", 3}},
+         {{"Card", 7.5}, {"Cash", 7.5}}},
     };
     // The payments of a sale as "method amount" in minor units, sorted.
     auto facts = [](const Payments& payments) {
@@ -315,8 +317,10 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
     for (const Case& c : cases) {
         for (const bool hereFirst : {true, false}) {
             for (const bool hereEarlier : {true, false}) {
-                SCOPED_TRACE(std::string(c.label) + (hereFirst ? ", this till passes first" : ", the other passes first") +
-                             (hereEarlier ? ", this till settles earlier" : ", the other settles earlier"));
+                SCOPED_TRACE(
+                    std::string(c.label) +
+                    (hereFirst ? ", this till passes first" : ", the other passes first") +
+                    (hereEarlier ? ", this till settles earlier" : ", the other settles earlier"));
                 const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
                     return SaleEngine(s, *prefs).completeSale(
                         {.businessId = kBusiness,
@@ -334,8 +338,7 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
                 at = at.addSecs(60);
                 (hereEarlier ? t : other).clock->set(at);
                 (hereEarlier ? other : t).clock->set(at.addSecs(1));
-                for (auto [till, payments] :
-                     {std::pair{&t, c.here}, std::pair{&other, c.there}}) {
+                for (auto [till, payments] : {std::pair{&t, c.here}, std::pair{&other, c.there}}) {
                     await(till->db->run([prefs = till->preferences, sale, payments](DbSession& s) {
                         SaleEngine(s, *prefs).clearBalance(kBusiness, payments, sale);
                     }));
@@ -366,9 +369,10 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
                 ASSERT_NE(onServer, nullptr);
                 EXPECT_EQ(std::llround(onServer->value("paid_amount", 0.0) * 100), 2000);
                 EXPECT_EQ(std::llround(onServer->value("balance_amount", -1.0) * 100), 0);
-                EXPECT_EQ(loser.count("SELECT SUM(amount) FROM set_aside_payments WHERE sale_id = ?",
-                                      {sale}),
-                          1500)
+                EXPECT_EQ(
+                    loser.count("SELECT SUM(amount) FROM set_aside_payments WHERE sale_id = ?",
+                                {sale}),
+                    1500)
                     << "the money the other settling took stays in sight where it was taken";
             }
         }

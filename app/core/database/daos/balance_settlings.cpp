@@ -101,13 +101,12 @@ int keepOneSettling(DbSession& s, const QString& businessId, const QString& sale
     const int64_t at = now.toSecsSinceEpoch();
     for (auto it = std::next(settlings.begin()); it != settlings.end(); ++it) {
         for (const Payment& payment : it->second) {
-            s.execute(QStringLiteral("INSERT OR IGNORE INTO set_aside_payments (id, business_id, "
-                                     "sale_id, method_name, amount, settled_at, set_aside_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {payment.id, businessId, saleId, payment.method, payment.minor,
-                       payment.atMs, at});
-            s.execute(QStringLiteral("DELETE FROM sale_payment_splits WHERE id = ?"),
-                      {payment.id});
+            s.execute(
+                QStringLiteral("INSERT OR IGNORE INTO set_aside_payments (id, business_id, "
+                               "sale_id, method_name, amount, settled_at, set_aside_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {payment.id, businessId, saleId, payment.method, payment.minor, payment.atMs, at});
+            s.execute(QStringLiteral("DELETE FROM sale_payment_splits WHERE id = ?"), {payment.id});
             // The server drops its copy too, so a device that joins later finds one
             // settling there. One waiting deletion of the row is enough.
             if (!tombstoneWaits(s, businessId, payment.id)) {
@@ -171,14 +170,12 @@ std::vector<SetAsidePayment> setAsidePayments(DbSession& s, const QString& saleI
                                  "set_aside_at FROM set_aside_payments WHERE sale_id = ? ORDER "
                                  "BY settled_at, substr(id, 19), id"),
                   {saleId})) {
-        out.push_back({textOf(row.find(QStringLiteral("id"))),
-                       textOf(row.find(QStringLiteral("sale_id"))),
-                       textOf(row.find(QStringLiteral("method_name"))),
-                       fromMinorUnits(integerOf(row.find(QStringLiteral("amount")))),
-                       QDateTime::fromMSecsSinceEpoch(
-                           integerOf(row.find(QStringLiteral("settled_at")))),
-                       QDateTime::fromSecsSinceEpoch(
-                           integerOf(row.find(QStringLiteral("set_aside_at"))))});
+        out.push_back(
+            {textOf(row.find(QStringLiteral("id"))), textOf(row.find(QStringLiteral("sale_id"))),
+             textOf(row.find(QStringLiteral("method_name"))),
+             fromMinorUnits(integerOf(row.find(QStringLiteral("amount")))),
+             QDateTime::fromMSecsSinceEpoch(integerOf(row.find(QStringLiteral("settled_at")))),
+             QDateTime::fromSecsSinceEpoch(integerOf(row.find(QStringLiteral("set_aside_at"))))});
     }
     return out;
 }

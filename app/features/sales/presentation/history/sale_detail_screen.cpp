@@ -472,8 +472,8 @@ void SaleDetailScreen::addSetAsidePayments(QVBoxLayout* column, const AppTheme& 
     if (setAside.empty()) return;
     const AppLocalizations& texts = textsFor(this);
     const QString currency = presenter_->business()->currency;
-    column->addWidget(sectionLabel(theme, texts.setAsidePayments(), AppIcon::warning,
-                                   std::nullopt, content));
+    column->addWidget(
+        sectionLabel(theme, texts.setAsidePayments(), AppIcon::warning, std::nullopt, content));
     QVBoxLayout* rows = nullptr;
     auto* panel = makePanel(content, rows);
     panel->setObjectName(QStringLiteral("saleSetAsidePayments"));
