@@ -294,8 +294,11 @@ TEST(SchemaUpgrade, AVersion30FileGainsTheSyncOrderBookkeepingAndTracksEdits) {
     EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
 }
 
-// A file of version 31: today's schema without the product import's journal.
-TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
+namespace {
+
+// A file of `version`: today's schema without the local tables that came after it. Opened by
+// the app it gains them, empty, and has the shape of a new file.
+void expectTheUpgradeOfAFileWithout(int version, const QStringList& laterTables) {
     DatabaseFixture f;
     {
         DatabaseFixture made;
@@ -305,38 +308,28 @@ TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
     }
     {
         auto c = SqliteConnection::open(f.path);
-        c->execute("DROP TABLE product_import_journal");
-        c->execute("DROP TABLE set_aside_payments");
-        c->setUserVersion(31);
+        for (const QString& table : laterTables) c->execute("DROP TABLE " + table);
+        c->setUserVersion(version);
     }
-    const int64_t entries = await(f.db->run(
-        [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM product_import_journal"); }));
-    EXPECT_EQ(entries, 0);
+    for (const QString& table : laterTables) {
+        const int64_t entries = await(f.db->run(
+            [table](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM " + table); }));
+        EXPECT_EQ(entries, 0) << table.toStdString();
+    }
     f.db.reset();
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
     const SchemaShape shape = shapeOf(f.path);
     EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
 }
 
+}  // namespace
+
+// A file of version 31: today's schema without the product import's journal.
+TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
+    expectTheUpgradeOfAFileWithout(31, {"product_import_journal", "set_aside_payments"});
+}
+
 // A file of version 32: today's schema without the payments set aside of a second settling.
 TEST(SchemaUpgrade, AVersion32FileGainsTheSetAsidePayments) {
-    DatabaseFixture f;
-    {
-        DatabaseFixture made;
-        await(made.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
-        made.db.reset();
-        QFile::copy(made.path, f.path);
-    }
-    {
-        auto c = SqliteConnection::open(f.path);
-        c->execute("DROP TABLE set_aside_payments");
-        c->setUserVersion(32);
-    }
-    const int64_t entries = await(f.db->run(
-        [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM set_aside_payments"); }));
-    EXPECT_EQ(entries, 0);
-    f.db.reset();
-    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
-    const SchemaShape shape = shapeOf(f.path);
-    EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
+    expectTheUpgradeOfAFileWithout(32, {"set_aside_payments"});
 }

@@ -48,6 +48,23 @@ protected:
     // A pass of one till: true for this one, false for the other.
     void passOn(bool own) { own ? runOwnPass() : runOtherPass(); }
 
+    // A credit sale of 20.00 with 5.00 paid, made on this till and passed to the other, which
+    // then holds its balance of 15.00.
+    QString creditSaleOnBothTills() {
+        const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
+            return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
+                                                       .lines = {{"p1", 2, 10.0}},
+                                                       .payments = {{"Cash", 5}, {"Credit", 15}},
+                                                       .itemStatus = KitchenItemStatus::completed,
+                                                       .paidAmount = 5,
+                                                       .saleType = "credit"});
+        }));
+        runOwnPass();
+        runOtherPass();
+        EXPECT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 1500);
+        return sale;
+    }
+
     static QString productFacts(TestDb& device, const QString& product) {
         return device.text(
             QStringLiteral("SELECT name || '|' || sku || '|' || price FROM products WHERE id = ?"),
@@ -321,19 +338,7 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
                     std::string(c.label) +
                     (hereFirst ? ", this till passes first" : ", the other passes first") +
                     (hereEarlier ? ", this till settles earlier" : ", the other settles earlier"));
-                const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
-                    return SaleEngine(s, *prefs).completeSale(
-                        {.businessId = kBusiness,
-                         .lines = {{"p1", 2, 10.0}},
-                         .payments = {{"Cash", 5}, {"Credit", 15}},
-                         .itemStatus = KitchenItemStatus::completed,
-                         .paidAmount = 5,
-                         .saleType = "credit"});
-                }));
-                runOwnPass();
-                runOtherPass();
-                ASSERT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ?", {sale}),
-                          1500);
+                const QString sale = creditSaleOnBothTills();
 
                 at = at.addSecs(60);
                 (hereEarlier ? t : other).clock->set(at);
@@ -387,16 +392,7 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
 // either till has heard of the other) imports both, and keeps the same one as the tills.
 TEST_F(ConcurrentEditsTest, ADeviceJoiningMidwayKeepsTheSameSettling) {
     shopOnBothTills({"p1"});
-    const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
-        return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
-                                                   .lines = {{"p1", 2, 10.0}},
-                                                   .payments = {{"Cash", 5}, {"Credit", 15}},
-                                                   .itemStatus = KitchenItemStatus::completed,
-                                                   .paidAmount = 5,
-                                                   .saleType = "credit"});
-    }));
-    runOwnPass();
-    runOtherPass();
+    const QString sale = creditSaleOnBothTills();
     t.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
     other.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 1)));
     await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
@@ -455,16 +451,7 @@ TEST_F(ConcurrentEditsTest, ADeviceJoiningMidwayKeepsTheSameSettling) {
 // are, for a person to look at: the refund comes through, the settling's payments stay.
 TEST_F(ConcurrentEditsTest, ARefundHereAndASettlingThereOfOneCreditSaleBothStay) {
     shopOnBothTills({"p1"});
-    const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
-        return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
-                                                   .lines = {{"p1", 2, 10.0}},
-                                                   .payments = {{"Cash", 5}, {"Credit", 15}},
-                                                   .itemStatus = KitchenItemStatus::completed,
-                                                   .paidAmount = 5,
-                                                   .saleType = "credit"});
-    }));
-    runOwnPass();
-    runOtherPass();
+    const QString sale = creditSaleOnBothTills();
     await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
         SaleEngine(s, *prefs).refundSale(kBusiness, sale, std::nullopt);
     }));
