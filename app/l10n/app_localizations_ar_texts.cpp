@@ -545,6 +545,8 @@ constexpr TextEntry kEntries[] = {
     {"outstandingBalance", "الرصيد المستحق"},
     {"payAndCloseOrder", "الدفع وإغلاق الطلب"},
     {"paymentSplits", "تقسيمات الدفع"},
+    {"setAsidePayments", "سُدِّد أيضًا على جهاز آخر"},
+    {"setAsidePaymentsNote", "سُدِّد هذا الرصيد أيضًا على جهاز آخر قبل أن يتزامن الجهازان. تُعتمد التسوية الأقدم فقط. وُضعت هذه الدفعات جانبًا ولا تُحسب ضمن الإيرادات. تحقق مما إذا كان العميل قد دفع مرتين."},
     {"printBill", "طباعة الفاتورة"},
     {"printBillDevicePrint", "طباعة الفاتورة (طباعة الجهاز)"},
     {"printShare", "طباعة ومشاركة"},

@@ -545,6 +545,8 @@ constexpr TextEntry kEntries[] = {
     {"outstandingBalance", "Ausstehender Betrag"},
     {"payAndCloseOrder", "Bezahlen und Bestellung abschließen"},
     {"paymentSplits", "Zahlungsaufteilung"},
+    {"setAsidePayments", "Auch auf einem anderen Gerät beglichen"},
+    {"setAsidePaymentsNote", "Dieser offene Betrag wurde auch auf einem anderen Gerät beglichen, bevor die beiden Geräte voneinander wussten. Nur die frühere Begleichung zählt. Diese Zahlungen wurden zurückgestellt und sind nicht in den Einnahmen enthalten. Prüfen Sie, ob der Kunde doppelt bezahlt hat."},
     {"printBill", "Rechnung drucken"},
     {"printBillDevicePrint", "Rechnung drucken (Gerätedruck)"},
     {"printShare", "Drucken & Teilen"},

@@ -461,6 +461,8 @@
     X(outstandingBalance) \
     X(payAndCloseOrder) \
     X(paymentSplits) \
+    X(setAsidePayments) \
+    X(setAsidePaymentsNote) \
     X(printBill) \
     X(printBillDevicePrint) \
     X(printShare) \

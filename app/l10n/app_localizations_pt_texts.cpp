@@ -539,6 +539,8 @@ const TextEntry kEntries[] = {
     {"outstandingBalance", "Saldo pendente"},
     {"payAndCloseOrder", "Pagar e fechar pedido"},
     {"paymentSplits", "Pagamentos divididos"},
+    {"setAsidePayments", "Quitado também em outro dispositivo"},
+    {"setAsidePaymentsNote", "Este saldo também foi quitado em outro dispositivo antes que os dois dispositivos se sincronizassem. Só a quitação mais antiga é mantida. Estes pagamentos foram separados e não contam na receita. Verifique se o cliente pagou duas vezes."},
     {"printBill", "Imprimir conta"},
     {"printBillDevicePrint", "Imprimir conta (impressão do dispositivo)"},
     {"printShare", "Imprimir e compartilhar"},

@@ -138,9 +138,10 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
 }
 
 // Tills that change different columns of one product, refund one sale and settle one
-// balance before they hear of each other, while one request in ten fails and the server
-// hands lines of a sale that never comes. The tills pass one after the other. After the
-// faults stop every till holds every change, each refund and each payment once, stock
+// balance (one till with fewer payments than the other) before they hear of each other,
+// while one request in ten fails and the server hands lines of a sale that never comes. The
+// tills pass one after the other. After the faults stop every till holds every change, each
+// refund once and the payments of one settling of each balance, also on the server, stock
 // equal to its journal, and the lines kept aside counted in its health report.
 TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
     Device& a = addDevice(QStringLiteral("A"));
@@ -211,12 +212,19 @@ TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
                           {sale, credit}) == 2 &&
                 c.t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id IN (?, ?)"),
                           {sale, credit}) == 2) {
+                // The balance is settled with two payments on one till and one on the
+                // other, or three and two, the longer settling on the till that passes
+                // first: one settling is kept everywhere.
+                const int fewer = 1 + int(settled.size()) % 2;
                 for (Device* d : {&b, &c}) {
                     await(d->sales->refundSale(kShop, sale, std::nullopt));
                     const QString method =
                         d == &b ? QStringLiteral("Card") : QStringLiteral("Cash");
-                    await(d->t.db->run([prefs = d->t.preferences, credit, method](DbSession& s) {
-                        SaleEngine(s, *prefs).clearBalance(kShop, {{method, 6.0}}, credit);
+                    const int parts = d == &b ? fewer + 1 : fewer;
+                    std::vector<PaymentSplitDraft> payments;
+                    for (int i = 0; i < parts; ++i) payments.push_back({method, 6.0 / parts});
+                    await(d->t.db->run([prefs = d->t.preferences, credit, payments](DbSession& s) {
+                        SaleEngine(s, *prefs).clearBalance(kShop, payments, credit);
                     }));
                 }
                 refunded << sale;
@@ -267,11 +275,32 @@ TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
                                  {sale}),
                       1000)
                 << who << ": payments of " << sale.toStdString();
+            const int64_t aside = d->t.count(
+                QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM set_aside_payments WHERE "
+                               "sale_id = ?"),
+                {sale});
+            EXPECT_TRUE(aside == 0 || aside == 600) << who << ": set aside " << aside;
         }
         EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM sync_parked_changes")), kOrphans)
             << who;
         const HealthReport& report = shop->healthReports.at(d->engine->deviceId());
         EXPECT_EQ(report.parkedRows, kOrphans) << who;
+    }
+    for (const QString& sale : settled) {
+        int64_t onServer = 0;
+        for (const auto& [id, row] : shop->rows["sale_payment_splits"].items()) {
+            if (row.value("sale_id", std::string()) == sale.toStdString())
+                onServer += std::llround(row.value("amount", 0.0) * 100);
+        }
+        EXPECT_EQ(onServer, 1000) << "payments of " << sale.toStdString() << " on the server";
+        // The till whose settling was not kept holds its payments in sight.
+        int64_t aside = 0;
+        for (Device* d : {&b, &c}) {
+            aside += d->t.count(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM "
+                                               "set_aside_payments WHERE sale_id = ?"),
+                                {sale});
+        }
+        EXPECT_GE(aside, 600) << sale.toStdString();
     }
     std::printf(
         "[ figures ] 3 tills, %d rounds of edits of one product's three columns, %lld "

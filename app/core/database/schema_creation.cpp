@@ -70,6 +70,19 @@ QString productImportJournalTableStatement() {
         ")\n");
 }
 
+QString setAsidePaymentsTableStatement() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS set_aside_payments (\n"
+        "  id TEXT PRIMARY KEY,\n"
+        "  business_id TEXT NOT NULL,\n"
+        "  sale_id TEXT NOT NULL,\n"
+        "  method_name TEXT NOT NULL,\n"
+        "  amount INTEGER NOT NULL,\n"
+        "  settled_at INTEGER NOT NULL,\n"
+        "  set_aside_at INTEGER NOT NULL\n"
+        ")\n");
+}
+
 void createSyncPendingTriggers(DbSession& session) {
     for (const QString& table : syncPendingTriggerTables()) {
         session.execute(syncPendingTriggerStatement(table));
@@ -89,11 +102,16 @@ void ensureProductImportJournal(DbSession& session) {
     session.execute(productImportJournalTableStatement());
 }
 
+void ensureSetAsidePayments(DbSession& session) {
+    session.execute(setAsidePaymentsTableStatement());
+}
+
 void createSchema(DbSession& session) {
     for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
     createSyncPendingTriggers(session);
     ensureSyncTombstonesTable(session);
     ensureSyncOrderBookkeeping(session);
     ensureProductImportJournal(session);
+    ensureSetAsidePayments(session);
     createSecondaryIndexes(session);
 }

@@ -21,6 +21,11 @@ QString syncParkedChangesTableStatement();
 // committed, written in the same transaction as that record's rows. Local to the device.
 QString productImportJournalTableStatement();
 
+// Payments of a second settling of one sale's balance, set aside when this device found
+// both (balance_settlings.h): amount in minor units, settled_at in milliseconds, set_aside_at
+// in seconds. Local to the device, for a person to look at.
+QString setAsidePaymentsTableStatement();
+
 // The creation step of a new file: the 14 declared tables in creation order, the 13
 // triggers, sync_tombstones, the order bookkeeping, then the secondary indexes. The opener runs it
 // in one transaction with the stored version, so a file is either new and empty or complete.
@@ -31,3 +36,4 @@ void ensureSyncTombstonesTable(DbSession& session);
 // with their triggers (sync_changed_columns.h).
 void ensureSyncOrderBookkeeping(DbSession& session);
 void ensureProductImportJournal(DbSession& session);
+void ensureSetAsidePayments(DbSession& session);

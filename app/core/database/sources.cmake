@@ -7,6 +7,8 @@ tallymar_data_sources(
   app_database_sync.cpp
   asset_path_migration.cpp
   asset_path_migration.h
+  daos/balance_settlings.cpp
+  daos/balance_settlings.h
   daos/business_dao.cpp
   daos/business_dao.h
   daos/category_dao.cpp

@@ -256,6 +256,7 @@ const QStringList& wipeOrder() {
         QStringLiteral("sync_parked_changes"),
         QStringLiteral("sync_changed_columns"),
         QStringLiteral("product_import_journal"),
+        QStringLiteral("set_aside_payments"),
         QStringLiteral("business_devices"),
         QStringLiteral("sync_states"),
         QStringLiteral("payment_methods"),

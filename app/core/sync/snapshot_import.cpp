@@ -4,6 +4,7 @@
 #include <QSet>
 #include <map>
 
+#include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
 #include "core/database/sqlite/sqlite_statement.h"
@@ -221,6 +222,12 @@ void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int
                     addOnce(touchedTables, touched);
             }
             if (reconcileMissingSyncedRows) removeMissingSyncedRows(s, businessId, snapshotIds);
+            // A snapshot taken while two tills' settlings of one balance were both on the
+            // server brings both; later pulls may not bring them again.
+            if (!balance_settlings::keepOneSettlingOfEachSale(s, businessId, s.clock().now())
+                     .isEmpty()) {
+                addOnce(touchedTables, QStringLiteral("sale_payment_splits"));
+            }
             recomputeStock(s, businessId);
             addOnce(touchedTables, QStringLiteral("products"));
             if (serverCursor >= 1) {

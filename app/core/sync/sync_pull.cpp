@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/database/daos/balance_settlings.h"
 #include "core/database/daos/sale_engine.h"
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
@@ -416,6 +417,32 @@ void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, QStringList& openOrd
     }
 }
 
+// A sale whose balance was settled here and on another till before either heard of the
+// other holds the payments of both once the other's come: one settling is kept, the same on
+// every device, and the other's payments are set aside (balance_settlings.h).
+void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
+                                     const SyncIdGroups& applied, const QDateTime& now,
+                                     AppliedPage& page) {
+    for (const auto& [table, ids] : applied.entries()) {
+        if (table != QLatin1String("sale_payment_splits")) continue;
+        try {
+            const QStringList sales = s.transaction([&] {
+                return balance_settlings::keepOneSettlingForPayments(s, businessId, ids, now);
+            });
+            for (const QString& sale : sales) {
+                page.log << QStringLiteral(
+                                "Balance of sale=%1 was settled on two devices: kept "
+                                "the earlier settling, set the other's payments aside")
+                                .arg(sale);
+            }
+            if (!sales.isEmpty()) addOnce(page.touched, table);
+        } catch (const std::exception& e) {
+            page.log << QStringLiteral("Settlings of pulled payments not checked: %1")
+                            .arg(errorDisplayText(e));
+        }
+    }
+}
+
 // The page in one transaction, each change behind its own savepoint: the writes, the
 // "rows waiting for upload win" test and the synced marks together, so no edit of the user
 // lands in between. Then the kept changes whose sale came with the page, the open orders'
@@ -439,6 +466,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         }
         page.dropped = sync_parked_changes::dropExpired(s, businessId, now);
         page.applied = appliedIds.take();
+        keepOneSettlingOfPulledPayments(s, businessId, page.applied, now, page);
         // A page that fills the limit has more behind it: an open order may have come
         // without the lines the next page brings, and a total made from part of it would be
         // pushed over the right one. The open orders wait for the page that catches up.

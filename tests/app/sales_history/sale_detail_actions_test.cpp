@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "core/database/daos/balance_settlings.h"
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
 #include "shared/app_snack_overlay.h"
@@ -114,6 +115,32 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
                                     "AND method_name = 'Card' AND amount = 500"),
                      {credit}),
               1);
+    EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")));
+
+    // Another till settled the same balance a minute earlier, in one payment, and its
+    // payment came with a pull: the two made here are set aside, and shown as such.
+    const balance_settlings::Settling earlier{
+        QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99};
+    exec(QStringLiteral("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, "
+                        "sync_status) VALUES (?, ?, 'Cash', 1500, 'synced')"),
+         {balance_settlings::paymentId(earlier, 0), credit});
+    await(db->run([credit, business = business](DbSession& s) {
+        return balance_settlings::keepOneSettling(s, business, credit, s.clock().now());
+    }));
+    detail->presenter()->load();
+    waitLoaded(detail);
+    ASSERT_EQ(detail->presenter()->payments().size(), 2u);
+    ASSERT_EQ(detail->presenter()->setAsidePayments().size(), 2u);
+    auto* setAside = detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments"));
+    ASSERT_NE(setAside, nullptr);
+    auto* note = setAside->findChild<QLabel*>(QStringLiteral("saleSetAsideNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().contains(QStringLiteral("not counted in the takings")));
+    QStringList shown;
+    for (const QLabel* label : setAside->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.filter(QStringLiteral("Card")).size() == 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("$10.00"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("$5.00"))) << shown.join('|').toStdString();
 }
 
 TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {

@@ -43,7 +43,7 @@ TEST(SchemaCreation, TriggerAndTombstoneStatementsAreExact) {
               ")\n");
 }
 
-TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
+TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion33) {
     DatabaseFixture f;
     EXPECT_FALSE(QFile::exists(f.path)) << "constructing must not touch the file";
 
@@ -75,7 +75,8 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
     expectedTables << "sync_tombstones"
                    << "sync_parked_changes"
                    << "sync_changed_columns"
-                   << "product_import_journal";
+                   << "product_import_journal"
+                   << "set_aside_payments";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;
@@ -100,7 +101,7 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
         stored.replace(" IF NOT EXISTS", "").chop(2);
         EXPECT_EQ(found.triggerSql[i], stored);
     }
-    EXPECT_EQ(found.version, 32);
+    EXPECT_EQ(found.version, 33);
     EXPECT_EQ(found.foreignKeys, 0);
     EXPECT_EQ(found.journalMode, "delete");
     EXPECT_EQ(found.rows, 0);
@@ -143,14 +144,14 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
 }
 
 // A file of a later release: the app's tables and one that release added.
-TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion32) {
+TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion33) {
     DatabaseFixture f;
     {
         AppDatabase today(f.path, f.preferences);
         await(today.run([](DbSession& s) { s.execute("CREATE TABLE future_things (x INTEGER)"); }));
         today.close();
     }
-    SqliteConnection::open(f.path)->setUserVersion(33);
+    SqliteConnection::open(f.path)->setUserVersion(AppDatabase::schemaVersion + 1);
     auto before = SqliteConnection::open(f.path);
     DbSession raw(*before);
     const QStringList written = names(raw, "table") + names(raw, "index") + names(raw, "trigger");
@@ -220,9 +221,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              18)
-        << "14 declared tables, sync_tombstones, the order bookkeeping and the import "
-           "journal";
+              19)
+        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal "
+           "and the payments set aside";
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 

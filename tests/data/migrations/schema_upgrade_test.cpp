@@ -90,7 +90,7 @@ QString textAt(const QString& path, const QString& sql) {
 
 TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
     ASSERT_EQ(newFileShape().triggers.size(), 26u);
-    ASSERT_EQ(newFileShape().columns.size(), 18u);
+    ASSERT_EQ(newFileShape().columns.size(), 19u);
     for (int version = 9; version <= 29; ++version) {
         DatabaseFixture f;
         writeFixture(version, f.path);
@@ -270,6 +270,7 @@ void writeVersion30File(const QString& path) {
     c->execute("DROP TABLE sync_changed_columns");
     c->execute("DROP TABLE sync_parked_changes");
     c->execute("DROP TABLE product_import_journal");
+    c->execute("DROP TABLE set_aside_payments");
     c->execute(
         "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
         "1, 'synced')");
@@ -293,8 +294,11 @@ TEST(SchemaUpgrade, AVersion30FileGainsTheSyncOrderBookkeepingAndTracksEdits) {
     EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
 }
 
-// A file of version 31: today's schema without the product import's journal.
-TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
+namespace {
+
+// A file of `version`: today's schema without the local tables that came after it. Opened by
+// the app it gains them, empty, and has the shape of a new file.
+void expectTheUpgradeOfAFileWithout(int version, const QStringList& laterTables) {
     DatabaseFixture f;
     {
         DatabaseFixture made;
@@ -304,14 +308,28 @@ TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
     }
     {
         auto c = SqliteConnection::open(f.path);
-        c->execute("DROP TABLE product_import_journal");
-        c->setUserVersion(31);
+        for (const QString& table : laterTables) c->execute("DROP TABLE " + table);
+        c->setUserVersion(version);
     }
-    const int64_t entries = await(f.db->run(
-        [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM product_import_journal"); }));
-    EXPECT_EQ(entries, 0);
+    for (const QString& table : laterTables) {
+        const int64_t entries = await(f.db->run(
+            [table](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM " + table); }));
+        EXPECT_EQ(entries, 0) << table.toStdString();
+    }
     f.db.reset();
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
     const SchemaShape shape = shapeOf(f.path);
     EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
+}
+
+}  // namespace
+
+// A file of version 31: today's schema without the product import's journal.
+TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
+    expectTheUpgradeOfAFileWithout(31, {"product_import_journal", "set_aside_payments"});
+}
+
+// A file of version 32: today's schema without the payments set aside of a second settling.
+TEST(SchemaUpgrade, AVersion32FileGainsTheSetAsidePayments) {
+    expectTheUpgradeOfAFileWithout(32, {"set_aside_payments"});
 }

@@ -1,6 +1,9 @@
 #include <QUuid>
+#include <set>
 
+#include "core/database/daos/balance_settlings.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -184,9 +187,9 @@ TEST_F(RefundsAndBalances, ASettledBalancePaidASecondTimeWritesNothing) {
     EXPECT_DOUBLE_EQ(sale(id).paidAmount(), 20.00);
 }
 
-// Two tills may record one refund or one settling before either hears of the other: the
-// rows they write for it are the same rows, named by the event, so the server keeps one.
-TEST_F(RefundsAndBalances, ARefundAndASettlingWriteRowsNamedByTheEvent) {
+// Two tills may record one refund before either hears of the other: the rows they write
+// for it are the same rows, named by the event, so the server keeps one.
+TEST_F(RefundsAndBalances, ARefundWritesRowsNamedByTheEvent) {
     auto ids = [this](const QString& sql, const QString& arg) {
         return run([sql, arg](DbSession& s) {
             QStringList out;
@@ -208,22 +211,177 @@ TEST_F(RefundsAndBalances, ARefundAndASettlingWriteRowsNamedByTheEvent) {
               expected);
     EXPECT_EQ(stockOf(a), 10);
     EXPECT_EQ(stockOf(b), 10);
+}
 
+// The payments of one settling are one unit: their ids name the settling (its time and a
+// key of its own) and their places in it, in the UUID form; another settling names its own.
+TEST_F(RefundsAndBalances, ASettlingsPaymentsNameTheirSettling) {
     const QString credit = creditSale();
+    const QString other = creditSale();
+    const int64_t at = clock->now().toMSecsSinceEpoch();
     await(dao->clearBalance(business, {{"Cash", 10}, {"Card", 5}}, credit));
-    QStringList settled;
-    for (int i = 0; i < 2; ++i) {
-        const QString id = eventRowId("balance_payment", {credit, QString::number(i)});
-        EXPECT_EQ(id.size(), 36);
-        EXPECT_EQ(id, id.toLower());
-        EXPECT_EQ(QUuid(id).version(), QUuid::Sha1);
-        settled << id;
+    await(dao->clearBalance(business, {{"Cash", 15}}, other));
+
+    auto settlingPayments = [this](const QString& sale) {
+        std::vector<balance_settlings::SettlingPayment> out;
+        for (const SalePaymentSplit& split : splits(sale)) {
+            EXPECT_EQ(split.id().size(), 36);
+            EXPECT_EQ(split.id(), split.id().toLower());
+            EXPECT_FALSE(QUuid(split.id()).isNull());
+            if (auto read = balance_settlings::readPaymentId(split.id())) out.push_back(*read);
+        }
+        return out;
+    };
+    const auto settled = settlingPayments(credit);
+    ASSERT_EQ(settled.size(), 2u) << "the payment made at the sale is no settling's";
+    EXPECT_EQ(settled[0].settling, settled[1].settling);
+    EXPECT_EQ(settled[0].atMs, at);
+    std::set<int> places = {settled[0].position, settled[1].position};
+    EXPECT_EQ(places, (std::set<int>{0, 1}));
+    const auto alone = settlingPayments(other);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_NE(alone[0].settling, settled[0].settling);
+
+    // Round trips, the last place included; ids of other forms are no settling's.
+    const balance_settlings::Settling s{at, 0x2a5f00c0ffee1234ull};
+    for (int place : {0, 1, 255, balance_settlings::kMostPayments - 1}) {
+        const auto read = balance_settlings::readPaymentId(balance_settlings::paymentId(s, place));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->position, place);
+        EXPECT_EQ(read->atMs, at);
     }
-    settled.sort();
-    QStringList stored = ids("SELECT id FROM sale_payment_splits WHERE sale_id = ?", credit);
-    for (const QString& id : settled) EXPECT_TRUE(stored.contains(id)) << id.toStdString();
-    EXPECT_NE(eventRowId("balance_payment", {credit, "0"}),
-              eventRowId("balance_payment", {sold, "0"}));
+    for (const QString& id : {generateUuid(), eventRowId("balance_payment", {credit, "0"}),
+                              balance_settlings::paymentId(s, 0).toUpper(), QString("pay-1")}) {
+        EXPECT_FALSE(balance_settlings::readPaymentId(id)) << id.toStdString();
+    }
+}
+
+// A sale that holds the payments of two settlings of its balance (the other till's came
+// with a pull) keeps the earlier settling whole and sets the other's payments aside, with
+// a deletion of each for the server; a second look changes nothing.
+TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
+    struct Case {
+        const char* label;
+        std::vector<PaymentSplitDraft> here;
+        std::vector<std::pair<QString, int64_t>> there;  // method, minor units
+        int64_t thereAfterMs;                            // the other settling's time from ours
+        bool hereKept;
+    };
+    const Case cases[] = {
+        {"one here, two there later", {{"Cash", 15}}, {{"Card", 750}, {"Card", 750}}, 1000, true},
+        {"one here, two there earlier",
+         {{"Cash", 15}},
+         {{"Card", 750}, {"Card", 750}},
+         -1000,
+         false},
+        {"two here, three there later",
+         {{"Cash", 10}, {"Card", 5}},
+         {{"Card", 500}, {"Card", 500}, {"Cash", 500}},
+         5,
+         true},
+        {"two here, three there earlier",
+         {{"Cash", 10}, {"Card", 5}},
+         {{"Card", 500}, {"Card", 500}, {"Cash", 500}},
+         -5,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString credit = creditSale();
+        await(dao->clearBalance(business, c.here, credit));
+        QStringList here;
+        for (const SalePaymentSplit& split : splits(credit)) {
+            if (balance_settlings::readPaymentId(split.id())) here << split.id();
+        }
+        const balance_settlings::Settling there{clock->now().toMSecsSinceEpoch() + c.thereAfterMs,
+                                                0x1234};
+        QStringList thereIds;
+        for (size_t i = 0; i < c.there.size(); ++i) {
+            thereIds << balance_settlings::paymentId(there, int(i));
+            exec(
+                "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, sync_status) "
+                "VALUES (?, ?, ?, ?, 'synced')",
+                {thereIds.back(), credit, c.there[i].first, c.there[i].second});
+        }
+        const QStringList& kept = c.hereKept ? here : thereIds;
+        const QStringList& asideIds = c.hereKept ? thereIds : here;
+
+        const int setAside = run([this, credit](DbSession& s) {
+            return balance_settlings::keepOneSettling(s, business, credit, clock->now());
+        });
+        EXPECT_EQ(setAside, asideIds.size());
+        int64_t sum = 0;
+        QStringList left;
+        for (const SalePaymentSplit& split : splits(credit)) {
+            sum += toMinorUnits(split.amount());
+            if (balance_settlings::readPaymentId(split.id())) left << split.id();
+        }
+        EXPECT_EQ(sum, 2000) << "5.00 at the sale and one settling of 15.00";
+        left.sort();
+        QStringList keptSorted = kept;
+        keptSorted.sort();
+        EXPECT_EQ(left, keptSorted);
+        EXPECT_DOUBLE_EQ(sale(credit).balanceAmount(), 0);
+        EXPECT_DOUBLE_EQ(sale(credit).paidAmount(), 20);
+
+        const auto aside =
+            run([credit](DbSession& s) { return balance_settlings::setAsidePayments(s, credit); });
+        ASSERT_EQ(aside.size(), size_t(asideIds.size()));
+        int64_t asideSum = 0;
+        for (const auto& payment : aside) {
+            EXPECT_TRUE(asideIds.contains(payment.id)) << payment.id.toStdString();
+            asideSum += toMinorUnits(payment.amount);
+        }
+        EXPECT_EQ(asideSum, 1500) << "the other settling's money is kept in sight";
+        for (const QString& id : asideIds) {
+            EXPECT_EQ(run([id](DbSession& s) {
+                          return s.selectInt(
+                              "SELECT COUNT(*) FROM sync_tombstones WHERE target_table = "
+                              "'sale_payment_splits' AND target_row_id = ? AND sync_status = "
+                              "'pending'",
+                              {id});
+                      }),
+                      1);
+        }
+
+        const auto rows = writtenRows();
+        EXPECT_EQ(run([this, credit](DbSession& s) {
+                      return balance_settlings::keepOneSettling(s, business, credit, clock->now());
+                  }),
+                  0);
+        EXPECT_EQ(writtenRows(), rows);
+        clock->advance(60 * 1000);
+    }
+}
+
+// Settlings of the same moment: the one with the smaller key is kept, whichever device
+// looks; a sale of another business is left alone.
+TEST_F(RefundsAndBalances, SettlingsOfOneMomentAreOrderedByTheirKeys) {
+    const QString credit = creditSale();
+    const int64_t at = clock->now().toMSecsSinceEpoch();
+    const QString low = balance_settlings::paymentId({at, 7}, 0);
+    const QString high = balance_settlings::paymentId({at, 8}, 0);
+    for (const QString& id : {high, low}) {
+        exec(
+            "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) VALUES (?, ?, "
+            "'Cash', 1500)",
+            {id, credit});
+    }
+    exec("UPDATE sales SET balance_amount = 0, paid_amount = final_amount WHERE id = ?", {credit});
+    EXPECT_EQ(run([credit](DbSession& s) {
+                  return balance_settlings::keepOneSettling(s, "another-business", credit,
+                                                            s.clock().now());
+              }),
+              0);
+    EXPECT_EQ(splits(credit).size(), 3u);
+    EXPECT_EQ(run([this, credit](DbSession& s) {
+                  return balance_settlings::keepOneSettlingOfEachSale(s, business, s.clock().now());
+              }),
+              QStringList{credit});
+    QStringList ids;
+    for (const SalePaymentSplit& split : splits(credit)) ids << split.id();
+    EXPECT_TRUE(ids.contains(low));
+    EXPECT_FALSE(ids.contains(high));
 }
 
 }  // namespace

@@ -319,7 +319,9 @@ protected:
         return out;
     }
 
-    // Every synchronised table holds the same rows on every device (sync marks aside).
+    // Every synchronised table holds the same rows on every device (sync marks aside). The
+    // deletions a device queued for the server are its own: each device that sets a second
+    // settling's payments aside queues them itself, at its own time.
     QStringList deviceDifferences() {
         QStringList out;
         auto rowsOf = [](Device& d, const QString& table) {
@@ -348,6 +350,7 @@ protected:
             }));
         };
         for (const QString& table : SyncBookkeeping::markableTables()) {
+            if (table == QLatin1String("sync_tombstones")) continue;
             const QStringList first = rowsOf(*devices.front(), table);
             for (size_t i = 1; i < devices.size(); ++i) {
                 const QStringList other = rowsOf(*devices[i], table);

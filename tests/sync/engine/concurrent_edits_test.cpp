@@ -2,7 +2,7 @@
 
 #include "core/database/daos/sale_engine.h"
 #include "core/sync/business_import.h"
-#include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 #include "two_device_fixture.h"
 
 namespace sync_engine_test {
@@ -47,6 +47,23 @@ protected:
     }
     // A pass of one till: true for this one, false for the other.
     void passOn(bool own) { own ? runOwnPass() : runOtherPass(); }
+
+    // A credit sale of 20.00 with 5.00 paid, made on this till and passed to the other, which
+    // then holds its balance of 15.00.
+    QString creditSaleOnBothTills() {
+        const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
+            return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
+                                                       .lines = {{"p1", 2, 10.0}},
+                                                       .payments = {{"Cash", 5}, {"Credit", 15}},
+                                                       .itemStatus = KitchenItemStatus::completed,
+                                                       .paidAmount = 5,
+                                                       .saleType = "credit"});
+        }));
+        runOwnPass();
+        runOtherPass();
+        EXPECT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 1500);
+        return sale;
+    }
 
     static QString productFacts(TestDb& device, const QString& product) {
         return device.text(
@@ -261,50 +278,200 @@ TEST_F(ConcurrentEditsTest, ASaleRefundedOnTwoTillsReturnsItsStockOnce) {
     EXPECT_EQ(refundsOnServer, 1);
 }
 
-// Both tills take the balance of one credit sale before either hears of the other: the
-// money is recorded once everywhere.
-TEST_F(ConcurrentEditsTest, ABalanceClearedOnTwoTillsIsPaidOnce) {
+// Both tills settle the balance of one credit sale before either hears of the other, each
+// with payments of its own, as many or not: every till and the server end with the payments
+// of one settling, the earlier one, and they add up to the sale; the till whose settling
+// lost keeps its payments in sight as set aside. In either order of the passes.
+TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPayments) {
     shopOnBothTills({"p1"});
-    const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
-        return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
-                                                   .lines = {{"p1", 2, 10.0}},
-                                                   .payments = {{"Cash", 5}, {"Credit", 15}},
-                                                   .itemStatus = KitchenItemStatus::completed,
-                                                   .paidAmount = 5,
-                                                   .saleType = "credit"});
-    }));
-    runOwnPass();
-    runOtherPass();
-    ASSERT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 1500);
+    using Payments = std::vector<PaymentSplitDraft>;
+    struct Case {
+        const char* label;
+        Payments here;
+        Payments there;
+    };
+    const Case cases[] = {
+        {"one payment here, two there", {{"Cash", 15}}, {{"Card", 7.5}, {"Card", 7.5}}},
+        {"two payments here, three there",
+         {{"Cash", 10}, {"Card", 5}},
+         {{"Card", 5}, {"Card", 5}, {"Cash", 5}}},
+        {"two and two of other amounts",
+         {{"Cash", 12}, {"Card", 3}},
+         {{"Card", 7.5}, {"Cash", 7.5}}},
+    };
+    // The payments of a sale as "method amount" in minor units, sorted.
+    auto facts = [](const Payments& payments) {
+        QStringList out{QStringLiteral("Cash 500")};
+        for (const PaymentSplitDraft& p : payments)
+            out << QStringLiteral("%1 %2").arg(p.methodName).arg(toMinorUnits(p.amount));
+        out.sort();
+        return out;
+    };
+    auto heldFacts = [](TestDb& till, const QString& sale) {
+        return await(till.db->run([sale](DbSession& s) {
+            QStringList out;
+            for (const ResultRow& row :
+                 s.select(QStringLiteral("SELECT method_name || ' ' || amount FROM "
+                                         "sale_payment_splits WHERE sale_id = ?"),
+                          {sale}))
+                out << std::get<QString>(row.values()[0]);
+            out.sort();
+            return out;
+        }));
+    };
+    auto serverFacts = [this](const QString& sale) {
+        QStringList out;
+        for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
+            if (row.value("sale_id", std::string()) != sale.toStdString()) continue;
+            out << QStringLiteral("%1 %2")
+                       .arg(QString::fromStdString(row.value("method_name", std::string())))
+                       .arg(std::llround(row.value("amount", 0.0) * 100));
+        }
+        out.sort();
+        return out;
+    };
+    QDateTime at(QDate(2026, 12, 18), QTime(11, 0));
+    for (const Case& c : cases) {
+        for (const bool hereFirst : {true, false}) {
+            for (const bool hereEarlier : {true, false}) {
+                SCOPED_TRACE(
+                    std::string(c.label) +
+                    (hereFirst ? ", this till passes first" : ", the other passes first") +
+                    (hereEarlier ? ", this till settles earlier" : ", the other settles earlier"));
+                const QString sale = creditSaleOnBothTills();
 
+                at = at.addSecs(60);
+                (hereEarlier ? t : other).clock->set(at);
+                (hereEarlier ? other : t).clock->set(at.addSecs(1));
+                for (auto [till, payments] : {std::pair{&t, c.here}, std::pair{&other, c.there}}) {
+                    await(till->db->run([prefs = till->preferences, sale, payments](DbSession& s) {
+                        SaleEngine(s, *prefs).clearBalance(kBusiness, payments, sale);
+                    }));
+                }
+                for (int round = 0; round < 3; ++round) {
+                    passOn(hereFirst);
+                    passOn(!hereFirst);
+                }
+                const QStringList kept = facts(hereEarlier ? c.here : c.there);
+                TestDb& loser = hereEarlier ? other : t;
+                EXPECT_EQ(heldFacts(t, sale), kept) << ownTrace();
+                EXPECT_EQ(heldFacts(other, sale), kept) << otherTrace();
+                EXPECT_EQ(serverFacts(sale), kept);
+                for (TestDb* till : {&t, &other}) {
+                    EXPECT_EQ(till->count("SELECT SUM(amount) FROM sale_payment_splits WHERE "
+                                          "sale_id = ?",
+                                          {sale}),
+                              2000);
+                    EXPECT_EQ(till->count("SELECT final_amount = paid_amount AND balance_amount = "
+                                          "0 AND payment_status = 'paid' FROM sales WHERE id = ?",
+                                          {sale}),
+                              1);
+                    EXPECT_EQ(till->count("SELECT COUNT(*) FROM sync_tombstones WHERE "
+                                          "sync_status <> 'synced'"),
+                              0);
+                }
+                const Json* onServer = serverRow("sales", sale);
+                ASSERT_NE(onServer, nullptr);
+                EXPECT_EQ(std::llround(onServer->value("paid_amount", 0.0) * 100), 2000);
+                EXPECT_EQ(std::llround(onServer->value("balance_amount", -1.0) * 100), 0);
+                EXPECT_EQ(
+                    loser.count("SELECT SUM(amount) FROM set_aside_payments WHERE sale_id = ?",
+                                {sale}),
+                    1500)
+                    << "the money the other settling took stays in sight where it was taken";
+            }
+        }
+    }
+    EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = 'p1'"),
+              other.count("SELECT stock_qty FROM products WHERE id = 'p1'"));
+    EXPECT_EQ(stockOffItsJournal(t), QStringList());
+    EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
+// A device that joins while both tills' settlings of one balance are on the server (before
+// either till has heard of the other) imports both, and keeps the same one as the tills.
+TEST_F(ConcurrentEditsTest, ADeviceJoiningMidwayKeepsTheSameSettling) {
+    shopOnBothTills({"p1"});
+    const QString sale = creditSaleOnBothTills();
+    t.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
+    other.clock->set(QDateTime(QDate(2026, 12, 18), QTime(11, 1)));
     await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
         SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Cash", 15}}, sale);
     }));
     await(other.db->run([prefs = other.preferences, sale](DbSession& s) {
-        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Card", 15}}, sale);
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Card", 5}, {"Card", 10}}, sale);
     }));
-    for (int round = 0; round < 2; ++round) {
-        runOwnPass();
-        runOtherPass();
-    }
-    const QString payment = eventRowId(QStringLiteral("balance_payment"), {sale, "0"});
-    for (TestDb* till : {&t, &other}) {
-        EXPECT_EQ(
-            till->count("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
-            2000)
-            << "the 5 paid at the sale and one payment of the balance of 15";
-        EXPECT_EQ(till->count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
-                  2);
-        EXPECT_EQ(till->count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 0);
-        EXPECT_EQ(
-            till->text("SELECT method_name FROM sale_payment_splits WHERE id = ?", {payment}),
-            other.text("SELECT method_name FROM sale_payment_splits WHERE id = ?", {payment}));
+    runOwnPass();
+    // The other till's settling is on the server too, as its push leaves it, before any
+    // device has heard of both.
+    for (const ResultRow& row : await(other.db->run([sale](DbSession& s) {
+             return s.select(QStringLiteral("SELECT id, method_name, amount FROM "
+                                            "sale_payment_splits WHERE sale_id = ? AND "
+                                            "method_name = 'Card'"),
+                             {sale});
+         }))) {
+        const std::string id = std::get<QString>(row.values()[0]).toStdString();
+        serverBusiness()->upsertRow(
+            QStringLiteral("sale_payment_splits"), QString::fromStdString(id),
+            Json{{"id", id},
+                 {"sale_id", sale.toStdString()},
+                 {"method_name", std::get<QString>(row.values()[1]).toStdString()},
+                 {"amount", double(std::get<int64_t>(row.values()[2])) / 100},
+                 {"sync_status", "pending"},
+                 {"business_id", kBusiness}});
     }
     int onServer = 0;
     for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
         if (row.value("sale_id", std::string()) == sale.toStdString()) ++onServer;
     }
-    EXPECT_EQ(onServer, 2);
+    ASSERT_EQ(onServer, 4);
+
+    TestDb third;
+    SyncServiceOptions o = options();
+    o.assetDirectory = third.dir.path();
+    QStringList thirdLogs;
+    o.log = [&thirdLogs](const QString& line) { thirdLogs << line; };
+    auto thirdEngine = SyncService::create(third.db, o);
+    QFuture<int> imported = thirdEngine->restoreBusinessFromSyncCode(QString(kCode));
+    waitFor(imported);
+    ASSERT_EQ(failureOf(imported), "") << thirdLogs.join('\n').toStdString();
+    thirdEngine->stop();
+    ASSERT_TRUE(waitUntil([&] { return !thirdEngine->isRunning(); }));
+    EXPECT_EQ(third.count("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
+              2000);
+    EXPECT_EQ(third.count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ? AND "
+                          "method_name = 'Cash' AND amount = 1500",
+                          {sale}),
+              1);
+    EXPECT_EQ(third.count("SELECT SUM(amount) FROM set_aside_payments WHERE sale_id = ?", {sale}),
+              1500);
+}
+
+// A refund on one till and a settling on the other of the same credit sale stay as they
+// are, for a person to look at: the refund comes through, the settling's payments stay.
+TEST_F(ConcurrentEditsTest, ARefundHereAndASettlingThereOfOneCreditSaleBothStay) {
+    shopOnBothTills({"p1"});
+    const QString sale = creditSaleOnBothTills();
+    await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).refundSale(kBusiness, sale, std::nullopt);
+    }));
+    await(other.db->run([prefs = other.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Card", 7.5}, {"Card", 7.5}}, sale);
+    }));
+    for (int round = 0; round < 3; ++round) {
+        runOwnPass();
+        runOtherPass();
+    }
+    for (TestDb* till : {&t, &other}) {
+        EXPECT_EQ(till->count("SELECT COUNT(*) FROM sales WHERE id = ? AND refunded_at IS NOT NULL",
+                              {sale}),
+                  1);
+        EXPECT_EQ(
+            till->count("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
+            2000);
+        EXPECT_EQ(till->count("SELECT COUNT(*) FROM set_aside_payments"), 0);
+        EXPECT_EQ(till->count("SELECT stock_qty FROM products WHERE id = 'p1'"), 100000);
+    }
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& busine
 std::optional<SaleDetailRecord> SaleQueries::saleDetail(const QString& saleId) {
     std::optional<Sale> sale = getById(saleId);
     if (!sale) return std::nullopt;
-    return SaleDetailRecord{*std::move(sale), itemsForSale(saleId), paymentSplitsForSale(saleId)};
+    return SaleDetailRecord{*std::move(sale), itemsForSale(saleId), paymentSplitsForSale(saleId),
+                            balance_settlings::setAsidePayments(session_, saleId)};
 }
 
 std::vector<SaleSplitRecord> SaleQueries::listPaymentTransactionLines(

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
 #include "core/database/schema/rows/sale.h"
 #include "core/database/schema/rows/sale_item.h"
@@ -73,6 +74,8 @@ struct SaleDetailRecord {
     Sale sale;
     std::vector<SaleItem> items;
     std::vector<SalePaymentSplit> payments;
+    // Payments of another settling of its balance, set aside on this device.
+    std::vector<balance_settlings::SetAsidePayment> setAside;
 };
 
 // The read side of the sale engine as synchronous calls inside a job.

@@ -1,3 +1,4 @@
+#include "core/database/daos/balance_settlings.h"
 #include "core/database/daos/sale_engine.h"
 #include "core/database/daos/sale_queries.h"
 #include "core/database/schema/companions/sale_payment_splits_companion.h"
@@ -56,6 +57,10 @@ void SaleEngine::clearBalance(const QString& businessId,
         if (payments.empty()) {
             throw ArgumentError(QStringLiteral("At least one payment allocation is required"));
         }
+        if (payments.size() > size_t(balance_settlings::kMostPayments)) {
+            throw ArgumentError(QStringLiteral("At most %1 payments can settle a balance")
+                                    .arg(balance_settlings::kMostPayments));
+        }
         const int64_t sum = paymentMinorUnits(payments);
         if (sum != balance) {
             throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
@@ -63,6 +68,10 @@ void SaleEngine::clearBalance(const QString& businessId,
                                          QString::number(sale.balanceAmount(), 'f', 2)));
         }
 
+        // The payments of this settling are one unit: their ids carry its time and key,
+        // so a device that also holds another till's settling of this balance keeps one of
+        // the two whole, the same one everywhere.
+        const balance_settlings::Settling settling = balance_settlings::newSettling(now());
         int64_t stored = 0;
         for (size_t i = 0; i < payments.size(); ++i) {
             const bool last = i + 1 == payments.size();
@@ -72,19 +81,9 @@ void SaleEngine::clearBalance(const QString& businessId,
             if (amount < 1) {
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
-            // A balance is settled once: two tills that settle it before either hears of the
-            // other write the same payment rows, so the server and every till hold the money
-            // once. A row the other till's settling brought already stays as it came.
-            const QString id =
-                eventRowId(QStringLiteral("balance_payment"), {saleId, QString::number(i)});
             stored += amount;
-            if (session_.selectInt(
-                    QStringLiteral("SELECT COUNT(*) FROM sale_payment_splits WHERE id = ?"), {id}) >
-                0) {
-                continue;
-            }
             SalePaymentSplitsCompanion::InsertFields withId;
-            withId.id = id;
+            withId.id = balance_settlings::paymentId(settling, int(i));
             session_.insert(
                 SalePaymentSplitsCompanion::insert({.saleId = saleId,
                                                     .methodName = payments[i].methodName.trimmed(),

@@ -101,6 +101,7 @@ public:
         // Last: its triggers name the tables the steps above may have rebuilt.
         if (below(31)) ensureSyncOrderBookkeeping(s_);
         if (below(32)) ensureProductImportJournal(s_);
+        if (below(33)) ensureSetAsidePayments(s_);
     }
 
 private:
@@ -146,6 +147,7 @@ private:
         createSyncPendingTriggers(s_);
         ensureSyncOrderBookkeeping(s_);
         ensureProductImportJournal(s_);
+        ensureSetAsidePayments(s_);
     }
 
     // Inside the upgrade's transaction the two pragmas change nothing; foreign keys are

@@ -100,10 +100,15 @@ QFuture<std::vector<SaleItemEntity>> SalesRepositoryImpl::getItemsForSale(QStrin
 QFuture<std::optional<SaleDetailEntity>> SalesRepositoryImpl::getSaleDetail(QString saleId) {
     return dao_.saleDetail(saleId).then([](const std::optional<SaleDetailRecord>& record) {
         if (!record) return std::optional<SaleDetailEntity>();
+        std::vector<SetAsidePaymentEntity> setAside;
+        for (const balance_settlings::SetAsidePayment& p : record->setAside) {
+            setAside.push_back({p.methodName, p.amount, p.settledAt});
+        }
         return std::optional<SaleDetailEntity>(SaleDetailEntity{
             SaleMapper::toEntity(record->sale),
             mapAll<SaleItemEntity>(record->items, SaleItemDataMapper::toEntity),
-            mapAll<SalePaymentSplitEntity>(record->payments, SalePaymentSplitMapper::toEntity)});
+            mapAll<SalePaymentSplitEntity>(record->payments, SalePaymentSplitMapper::toEntity),
+            std::move(setAside)});
     });
 }
 

@@ -48,11 +48,20 @@ struct SalePaymentSplitEntity {
     double amount = 0;
 };
 
+// A payment of a second settling of a sale's balance, made on another till before the two
+// heard of each other: not one of the sale's payments, kept for a person to look at.
+struct SetAsidePaymentEntity {
+    QString methodName;
+    double amount = 0;
+    QDateTime settledAt;
+};
+
 // A sale with its items and payment splits, as the sale detail shows it.
 struct SaleDetailEntity {
     SaleEntity sale;
     std::vector<SaleItemEntity> items;
     std::vector<SalePaymentSplitEntity> payments;
+    std::vector<SetAsidePaymentEntity> setAsidePayments;
 };
 
 // One payment split with the sale it belongs to.

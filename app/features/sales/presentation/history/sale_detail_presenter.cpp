@@ -150,6 +150,7 @@ Task<void> SaleDetailPresenter::runLoad(int generation) {
         sale_ = detail->sale;
         items_ = std::move(detail->items);
         payments_ = std::move(detail->payments);
+        setAside_ = std::move(detail->setAsidePayments);
         productNames_ = std::move(names);
         business_ = business;
         cashierName_ = cashier ? std::optional<QString>(cashier->displayName) : std::nullopt;

@@ -55,6 +55,8 @@ public:
     const std::optional<SaleEntity>& sale() const { return sale_; }
     const std::vector<SaleItemEntity>& items() const { return items_; }
     const std::vector<SalePaymentSplitEntity>& payments() const { return payments_; }
+    // Another till's settling of the balance that this one did not keep.
+    const std::vector<SetAsidePaymentEntity>& setAsidePayments() const { return setAside_; }
     const QStringList& methodNames() const { return methodNames_; }
     const std::optional<BusinessEntity>& business() const { return business_; }
     const std::optional<QString>& cashierName() const { return cashierName_; }
@@ -98,6 +100,7 @@ private:
     std::optional<SaleEntity> sale_;
     std::vector<SaleItemEntity> items_;
     std::vector<SalePaymentSplitEntity> payments_;
+    std::vector<SetAsidePaymentEntity> setAside_;
     std::map<QString, QString> productNames_;
     std::optional<BusinessEntity> business_;
     std::optional<QString> cashierName_;

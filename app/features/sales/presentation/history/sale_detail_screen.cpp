@@ -246,6 +246,7 @@ void SaleDetailScreen::buildContent() {
     auto* right = new QVBoxLayout;
     addLineItems(left, theme, content);
     addPaymentSplits(left, theme, content);
+    addSetAsidePayments(left, theme, content);
     left->addStretch(1);
     addBalancePanel(right, theme, content);
     addSummary(right, theme, content);
@@ -459,6 +460,32 @@ void SaleDetailScreen::addPaymentSplits(QVBoxLayout* column, const AppTheme& the
     for (const SalePaymentSplitEntity& p : payments) {
         splits->addWidget(summaryRow(theme, localizedPaymentMethodName(texts, p.methodName),
                                      formatMoney(currency, p.amount), false, panel));
+    }
+    column->addWidget(panel);
+}
+
+// The payments of a second settling of the balance: the money that till took is in no
+// takings now, so whoever counts them sees why.
+void SaleDetailScreen::addSetAsidePayments(QVBoxLayout* column, const AppTheme& theme,
+                                           QWidget* content) const {
+    const auto& setAside = presenter_->setAsidePayments();
+    if (setAside.empty()) return;
+    const AppLocalizations& texts = textsFor(this);
+    const QString currency = presenter_->business()->currency;
+    column->addWidget(
+        sectionLabel(theme, texts.setAsidePayments(), AppIcon::warning, std::nullopt, content));
+    QVBoxLayout* rows = nullptr;
+    auto* panel = makePanel(content, rows);
+    panel->setObjectName(QStringLiteral("saleSetAsidePayments"));
+    auto* note = makeLabel(theme, texts.setAsidePaymentsNote(), theme.textTheme.bodySmall, panel);
+    note->setObjectName(QStringLiteral("saleSetAsideNote"));
+    note->setWordWrap(true);
+    rows->addWidget(note);
+    for (const SetAsidePaymentEntity& p : setAside) {
+        rows->addWidget(summaryRow(theme,
+                                   localizedPaymentMethodName(texts, p.methodName) +
+                                       QStringLiteral(" · ") + timeText(p.settledAt, texts),
+                                   formatMoney(currency, p.amount), false, panel));
     }
     column->addWidget(panel);
 }

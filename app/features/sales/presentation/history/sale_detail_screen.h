@@ -67,6 +67,7 @@ private:
     QWidget* buildLineTile(const AppTheme& theme, const SaleItemGroup& group, int index,
                            QWidget* content);
     void addPaymentSplits(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
+    void addSetAsidePayments(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
     void addBalancePanel(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
     void addSummary(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
     // The print and share card, then the refund card and the balance card when allowed.
