@@ -5,6 +5,8 @@ tallymar_data_sources(
   data/mappers/product_mapper.h
   data/repositories/product_repository_impl.cpp
   data/repositories/product_repository_impl.h
+  domain/barcode_entry.cpp
+  domain/barcode_entry.h
   domain/catalogue_model.cpp
   domain/catalogue_model.h
   domain/catalogue_search.cpp

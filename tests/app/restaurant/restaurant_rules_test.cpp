@@ -25,6 +25,7 @@
 #include "shared/product_image_tile.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "support/held_index_pool.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
@@ -389,6 +390,59 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
         return out;
     });
     EXPECT_EQ(products, (QStringList{soup, tea, soup}));
+}
+
+// A reader's burst (the digits and what follows, with no turn of the event loop between the
+// keys) adds one unit whether or not the index is in, and what is typed after the barcode
+// stays in the field.
+TEST_F(RestaurantScreens, AddItemsTakesOneUnitPerScanAndKeepsWhatFollowsIt) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, barcode, created_at, updated_at) VALUES "
+                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                          {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
+                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+            }
+        });
+    });
+    mount();
+    const BusinessEntity entity = *container->read(effectiveBusinessProvider);
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    const std::pair<const char*, std::optional<Qt::Key>> endings[] = {
+        {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"nothing", std::nullopt}};
+    for (const bool indexIn : {false, true}) {
+        for (const auto& [name, key] : endings) {
+            SCOPED_TRACE(std::string(name) + (indexIn ? ", index in" : ", index not in"));
+            std::optional<HeldIndexPool> held;
+            if (!indexIn) held.emplace();
+            auto* add = show(new AddOrderItemsScreen(*container, entity, sale), 1280, 800);
+            if (indexIn) {
+                ASSERT_TRUE(pumpUntil([&] { return add->catalogue()->isComplete(); }));
+            } else {
+                ASSERT_TRUE(pumpUntil([&] { return add->catalogue()->hasProducts(); }));
+                ASSERT_FALSE(add->catalogue()->isComplete());
+            }
+            add->searchField()->setFocus();
+            QTest::keyClicks(add->searchField(), QStringLiteral("9001234"));
+            if (key) QTest::keyClick(add->searchField(), *key);
+            QTest::keyClicks(add->searchField(), QStringLiteral("Dish 7"));
+            if (held) held->release();
+            ASSERT_TRUE(pumpUntil([&] {
+                return add->catalogue()->isComplete() &&
+                       add->searchField()->text() == QStringLiteral("Dish 7");
+            })) << add->searchField()->text().toStdString();
+            EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p1234")), 1);
+            EXPECT_EQ(add->selection().units(), 1);
+            pages.pop_back();
+            delete add;
+        }
+    }
 }
 
 TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) {

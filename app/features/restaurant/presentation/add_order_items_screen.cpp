@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
@@ -339,7 +339,10 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     body_->addWidget(content_);
     page_->setBody(body_);
 
-    connect(search_, &QLineEdit::textChanged, this, &AddOrderItemsScreen::onSearchChanged);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clearSearch_->setVisible(!text.trimmed().isEmpty());
+        if (barcodes_) barcodes_->textChanged(text);
+    });
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
@@ -365,6 +368,14 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
 void AddOrderItemsScreen::subscribe() {
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     catalogue_ = new CatalogueModel(CatalogueRules::forOrderItems(), this);
+    // A barcode adds a unit whether or not the cap lets it; Enter adds nothing here.
+    barcodes_ = new BarcodeEntry(
+        catalogue_,
+        {.text = [this] { return search_->text(); },
+         .setText = [this](const QString& text) { search_->setText(text); }},
+        {.barcode = [this](const ProductEntity& product) { _changeQuantity(product, +1); },
+         .filter = [this] { refreshGrid(); }},
+        this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
     connect(catalogue_, &CatalogueModel::updated, this, [this] { refresh(); });
     const auto& products = productsForBusinessProvider(business_.id);
@@ -598,26 +609,6 @@ void AddOrderItemsScreen::relayout() {
     panel_->setFixedWidth(windowWidth >= 1200 ? 360 : 320);
     bottomBar_->setVisible(!wide_ && products_.hasValue() && !products_.hasError());
     placeCards();
-}
-
-// A barcode typed before every product is known is looked up once they are.
-void AddOrderItemsScreen::onSearchChanged(const QString& text) {
-    clearSearch_->setVisible(!text.trimmed().isEmpty());
-    if (!catalogue_->isComplete()) {
-        catalogue_->afterComplete([this, text] { (void)takeBarcode(text); });
-        refreshGrid();
-        return;
-    }
-    if (!takeBarcode(text)) refreshGrid();
-}
-
-bool AddOrderItemsScreen::takeBarcode(const QString& text) {
-    const std::optional<ProductEntity> product = catalogue_->uniqueBarcode(text);
-    if (!product) return false;
-    _changeQuantity(*product, +1);
-    // Cleared once this change has finished: clearing inside it loses the next scan.
-    QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
-    return true;
 }
 
 void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delta) {

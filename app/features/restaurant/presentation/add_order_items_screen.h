@@ -18,6 +18,7 @@
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
+class BarcodeEntry;
 class CatalogueModel;
 class BusyButton;
 class ElidedLinesLabel;
@@ -123,8 +124,6 @@ private:
     void refreshPanel();
     void refreshSubmit();
     void relayout();
-    void onSearchChanged(const QString& text);
-    bool takeBarcode(const QString& text);
     void openScanScreen();
 
     ProviderContainer& container_;
@@ -132,6 +131,7 @@ private:
     SaleEntity sale_;
     OrderItemsSelection selection_;
     CatalogueModel* catalogue_ = nullptr;
+    BarcodeEntry* barcodes_ = nullptr;
     bool submitting_ = false;
     bool succeeded_ = false;
     bool wide_ = false;
