@@ -26,6 +26,8 @@ tallymar_data_sources(
   domain/product_catalog_filter.h
   domain/product_form_input.cpp
   domain/product_form_input.h
+  domain/product_grid_model.cpp
+  domain/product_grid_model.h
   domain/repositories/product_repository.h
   domain/repositories/product_stock_journal.h
   domain/repositories/product_writes.cpp

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "../restaurant/add_items_cards.h"
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
 #include "shared/app_snack_overlay.h"
@@ -236,10 +237,8 @@ TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShows
     settle();
     AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
     ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
-    for (OrderMenuItemCard* card : add->cards()) {
-        if (card->product().id == tea) card->plusButton()->click();
-    }
+    ASSERT_TRUE(pumpUntil([add] { return add->productModel()->rowCount() == 2; }));
+    add_items_cards::click(add, add_items_cards::rowOf(add, tea), add_items_cards::Part::plus);
     add->submitButton()->click();
     // The page closes after its submit and the detail reads the order again.
     ASSERT_TRUE(pumpUntil([this] { return !window->findChild<AddOrderItemsScreen*>(); }));
@@ -331,8 +330,8 @@ TEST_F(SaleDetailActions, ItsNoticesSitAtTheBottomClearOfItsFigures) {
              settle();
              AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
              ASSERT_NE(add, nullptr);
-             ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
-             add->cards().first()->plusButton()->click();
+             ASSERT_TRUE(pumpUntil([add] { return add->productModel()->rowCount() == 2; }));
+             add_items_cards::click(add, 0, add_items_cards::Part::plus);
              add->submitButton()->click();
          },
          QStringLiteral("Items added and sent to kitchen")},

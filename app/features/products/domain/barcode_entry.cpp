@@ -7,8 +7,7 @@
 
 #include "features/products/domain/catalogue_model.h"
 
-BarcodeEntry::BarcodeEntry(CatalogueModel* catalogue, Field field, Actions actions,
-                           QObject* parent)
+BarcodeEntry::BarcodeEntry(CatalogueModel* catalogue, Field field, Actions actions, QObject* parent)
     : QObject(parent),
       catalogue_(catalogue),
       field_(std::move(field)),
