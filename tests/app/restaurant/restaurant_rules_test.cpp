@@ -447,6 +447,41 @@ TEST_F(RestaurantScreens, AddItemsTakesOneUnitPerScanAndKeepsWhatFollowsIt) {
     }
 }
 
+// A real catalogue's size costs add items no widget per product: its grid paints the cards
+// in sight, and a search narrows the same grid.
+TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduct) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, created_at, updated_at) VALUES "
+                                         "(?, ?, ?, 100, 10, 1700000000, 1700000000)"),
+                          {QStringLiteral("p%1").arg(i), business,
+                           QStringLiteral("Dish %1").arg(i)});
+            }
+        });
+    });
+    mount();
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    auto* add = show(
+        new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+        1280, 800);
+    ASSERT_TRUE(pumpUntil([&] {
+        return add->catalogue()->isComplete() && add->productModel()->rowCount() == kProducts;
+    }));
+    const auto widgets = [&] { return add->findChildren<QWidget*>().size(); };
+    EXPECT_LT(widgets(), 200);
+    add->searchField()->setText(QStringLiteral("dish 29"));
+    EXPECT_EQ(add->productModel()->rowCount(), 111);  // 29, 290-299, 2900-2999
+    EXPECT_LT(widgets(), 200);
+    add_items_cards::click(add, 0, add_items_cards::Part::card);
+    EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p29")), 1);
+}
+
 TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) {
     addBusiness();
     const QString soup = addProduct({.name = "Fish soup", .stock = 40});
