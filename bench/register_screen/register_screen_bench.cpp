@@ -1,8 +1,8 @@
 // The register screen over 2,000, 20,000 and 100,000 products on a real database file, shown
 // offscreen, each figure beside its floor in the same run: reading every product (the
 // repository, beside the same statement in plain SQLite on the same file), the register
-// ready again after a sale (beside the sale alone), the open until the first screen of cards
-// is painted (beside its first page in plain SQLite and a paint, in turns), a
+// ready again after a sale (beside the sale alone), the first open until the first screen of
+// cards is painted (beside its first page in plain SQLite and a paint, in turns), a
 // tap until the cart shows the line, and a keystroke in the search with its paint (beside the
 // paint alone). Wall-clock times; the database worker and the UI thread both take part. The
 // product list is warm (read before) except in the first open, which starts from a new

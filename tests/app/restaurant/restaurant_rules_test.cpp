@@ -14,6 +14,7 @@
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/restaurant/providers/kitchen_providers.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
+#include "features/sales/providers/sales_repository_provider.h"
 #include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "l10n/app_localizations_scope.h"
@@ -455,11 +456,11 @@ TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduc
     run([this](DbSession& s) {
         s.transaction([&] {
             for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, 1700000000, 1700000000)"),
-                          {QStringLiteral("p%1").arg(i), business,
-                           QStringLiteral("Dish %1").arg(i)});
+                s.execute(
+                    QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                   "stock_qty, created_at, updated_at) VALUES "
+                                   "(?, ?, ?, 100, 10, 1700000000, 1700000000)"),
+                    {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i)});
             }
         });
     });
@@ -467,9 +468,9 @@ TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduc
     SaleEntity sale;
     sale.id = generateUuid();
     sale.saleNumber = "TM-T1-00001";
-    auto* add = show(
-        new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
-        1280, 800);
+    auto* add =
+        show(new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+             1280, 800);
     ASSERT_TRUE(pumpUntil([&] {
         return add->catalogue()->isComplete() && add->productModel()->rowCount() == kProducts;
     }));
@@ -480,6 +481,39 @@ TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduc
     EXPECT_LT(widgets(), 200);
     add_items_cards::click(add, 0, add_items_cards::Part::card);
     EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p29")), 1);
+}
+
+// A sale on the register takes stock while add items is open: the sold product's "+" follows
+// its new stock at once.
+TEST_F(RestaurantScreens, AddItemsStepsFollowASaleElsewhere) {
+    addBusiness({.blockOutOfStock = true});
+    const QString soup = addProduct({.name = "Fish soup", .stock = 3});
+    mount();
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    auto* add =
+        show(new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+             1280, 800);
+    ASSERT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 1; }));
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    ASSERT_EQ(add->selection().quantityOf(soup), 2);
+    const auto canAdd = [&] {
+        return add->productModel()
+            ->data(add->productModel()->index(0), ProductGridModel::CanAddRole)
+            .toBool();
+    };
+    EXPECT_TRUE(canAdd());
+    auto sold = container->read(salesRepositoryProvider)
+                    ->completeSale({.businessId = business,
+                                    .lines = {{soup, QStringLiteral("Fish soup"), 1.0, 2}},
+                                    .payments = {{QStringLiteral("Cash"), 2.0}},
+                                    .enforceStock = true});
+    sold.waitForFinished();
+    ASSERT_TRUE(pumpUntil([&] { return !canAdd(); }));
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    EXPECT_EQ(add->selection().quantityOf(soup), 2) << "the stock is 1 now";
 }
 
 TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) {

@@ -36,13 +36,11 @@
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
 #include "shared/card_grid_view.h"
-#include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/elided_lines_label.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_start_text.h"
 #include "shared/management_page.h"
-#include "shared/product_image_tile.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -165,6 +163,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         [this](const ProductEntity& product) { return selection_.canTakeOneMore(product); });
     grid_ = new CardGridView(gridStack_);
     grid_->setObjectName(QStringLiteral("addItemsGrid"));
+    grid_->viewport()->setCursor(Qt::PointingHandCursor);
     grid_->setModel(model_);
     delegate_ = new OrderMenuItemDelegate(theme, grid_);
     grid_->setItemDelegate(delegate_);
@@ -299,7 +298,12 @@ void AddOrderItemsScreen::subscribe() {
          .filter = [this] { refreshGrid(); }},
         this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
-    connect(catalogue_, &CatalogueModel::updated, this, [this] { refresh(); });
+    // A sale elsewhere changes the stock of a few products: their cards (whose "+" follows
+    // the stock) are painted again, the rest of the grid stays.
+    connect(catalogue_, &CatalogueModel::updated, this, [this](const std::vector<int>& changed) {
+        model_->updateProducts(catalogue_->shared(), changed);
+        refresh();
+    });
     const auto& products = productsForBusinessProvider(business_.id);
     const auto takeProducts = [this] {
         if (products_.hasValue() && !products_.hasError()) {

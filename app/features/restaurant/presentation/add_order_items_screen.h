@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFrame>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 

@@ -22,13 +22,13 @@ constexpr qreal kBadge = 24;
 
 // The leading `width` of `row`: its left in a left-to-right layout, its right else.
 QRectF leading(const QRectF& row, qreal width, Qt::LayoutDirection direction) {
-    return direction == Qt::RightToLeft ? QRectF(row.right() - width, row.top(), width, row.height())
-                                        : QRectF(row.left(), row.top(), width, row.height());
+    return direction == Qt::RightToLeft
+               ? QRectF(row.right() - width, row.top(), width, row.height())
+               : QRectF(row.left(), row.top(), width, row.height());
 }
 
 QRectF trailing(const QRectF& row, qreal width, Qt::LayoutDirection direction) {
-    return leading(row, width,
-                   direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    return leading(row, width, direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
 }
 
 QFont badgeFont(const QFont& base) {
@@ -39,9 +39,11 @@ QFont badgeFont(const QFont& base) {
 
 }  // namespace
 
-OrderMenuItemDelegate::CardLayout OrderMenuItemDelegate::cardLayout(
-    const QRect& cell, const QFont& base, Qt::LayoutDirection direction, const QString& name,
-    int64_t quantity) const {
+OrderMenuItemDelegate::CardLayout OrderMenuItemDelegate::cardLayout(const QRect& cell,
+                                                                    const QFont& base,
+                                                                    Qt::LayoutDirection direction,
+                                                                    const QString& name,
+                                                                    int64_t quantity) const {
     const AppTextTheme& text = theme_.textTheme;
     CardLayout out;
     // The gap between cards lies half at either side of a cell and wholly below it.
@@ -50,8 +52,8 @@ OrderMenuItemDelegate::CardLayout OrderMenuItemDelegate::cardLayout(
     const QFont nameFont = text.titleSmall.font(base);
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF priceMetrics(text.bodyMedium.font(base));
-    out.nameLines = std::max<int>(
-        1, int(ElidedLinesLabel::fitLines(name, nameFont, inner.width(), 2).size()));
+    out.nameLines =
+        std::max<int>(1, int(ElidedLinesLabel::fitLines(name, nameFont, inner.width(), 2).size()));
     const qreal nameHeight = nameMetrics.lineSpacing() * out.nameLines;
     const qreal below = kGap + nameHeight + kGap + priceMetrics.height() + kGap + kStep;
     out.imageBox = QRectF(inner.left(), inner.top(), inner.width(),
@@ -67,9 +69,9 @@ OrderMenuItemDelegate::CardLayout OrderMenuItemDelegate::cardLayout(
         const QFontMetricsF badgeMetrics(badgeFont(base));
         const qreal width =
             std::max(kBadge, badgeMetrics.horizontalAdvance(QString::number(quantity)) + 12);
-        out.badge = trailing(QRectF(out.imageBox.left(), out.imageBox.top(),
-                                    out.imageBox.width(), kBadge),
-                             width, direction);
+        out.badge =
+            trailing(QRectF(out.imageBox.left(), out.imageBox.top(), out.imageBox.width(), kBadge),
+                     width, direction);
     }
     return out;
 }
@@ -127,10 +129,11 @@ void OrderMenuItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     qreal y = layout.name.top();
     for (const QString& line :
          ElidedLinesLabel::fitLines(product.name, nameFont, layout.name.width(), 2)) {
-        const QRectF lineRect(layout.name.left(), y, layout.name.width(), nameMetrics.lineSpacing());
-        painter->drawText(lineRect,
-                          layoutAlignedTextFlags(direction, line, Qt::AlignLeading | Qt::AlignVCenter),
-                          line);
+        const QRectF lineRect(layout.name.left(), y, layout.name.width(),
+                              nameMetrics.lineSpacing());
+        painter->drawText(
+            lineRect, layoutAlignedTextFlags(direction, line, Qt::AlignLeading | Qt::AlignVCenter),
+            line);
         y += nameMetrics.lineSpacing();
     }
 
