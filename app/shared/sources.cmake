@@ -38,6 +38,8 @@ tallymar_app_sources(
   camera_capture_dialog.h
   camera_image_picker.cpp
   camera_image_picker.h
+  card_grid_view.cpp
+  card_grid_view.h
   catalogue_icons.cpp
   catalogue_icons.h
   category_icon.cpp

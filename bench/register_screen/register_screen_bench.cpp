@@ -1,15 +1,19 @@
 // The register screen over 2,000, 20,000 and 100,000 products on a real database file, shown
 // offscreen, each figure beside its floor in the same run: reading every product (the
 // repository, beside the same statement in plain SQLite on the same file), the register
-// ready again after a sale (beside the sale alone), the open until the first screen of cards
-// is painted (beside its first page in plain SQLite and a paint, in turns), a
+// ready again after a sale (beside the sale alone), the first open until the first screen of
+// cards is painted (beside its first page in plain SQLite and a paint, in turns), a
 // tap until the cart shows the line, and a keystroke in the search with its paint (beside the
 // paint alone). Wall-clock times; the database worker and the UI thread both take part. The
-// product list is warm (read before) except in the open, which starts from a new container.
+// product list is warm (read before) except in the first open, which starts from a new
+// database over a copy of the file this process has never read, and a new container. Add
+// items (the restaurant's screen that adds to an open order) over the same shop: its open
+// and a keystroke with its paint, each beside its floor.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <chrono>
@@ -32,13 +36,18 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/products/data/repositories/product_repository_impl.h"
+#include "features/products/domain/catalogue_model.h"
+#include "features/products/domain/product_grid_model.h"
 #include "features/products/providers/products_stream_provider.h"
+#include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/card_grid_view.h"
 #include "shared/ui_motion.h"
 #include "support/temp_dir.h"
 
@@ -121,7 +130,8 @@ struct Register {
     ProviderContainer container;
     std::unique_ptr<PosScreen> screen;
 
-    explicit Register(Catalogue& c) : container(c.overrides) {
+    explicit Register(Catalogue& c) : Register(c.overrides) {}
+    explicit Register(std::vector<ProviderOverride> overrides) : container(std::move(overrides)) {
         screen = std::make_unique<PosScreen>(container, nullptr,
                                              std::make_unique<BarcodeFeedbackSounds>(nullptr));
         screen->resize(1280, 800);
@@ -280,25 +290,53 @@ void readFirstPagePlain(sqlite3* db, const QString& business) {
     }
 }
 
-// From a new register (a new container: nothing read yet) to its first screen of cards
-// painted; beside it, in turns, its floor: the same first page read in plain SQLite and the
-// grid of a register already open painted. The counters add the open until every product is
-// in and searchable (whole_list_ms), whose floor is BM_AllProductsPlainSqlite. Each turn
-// waits, untimed, for the register before it to have read everything, so the database is idle
-// when the next one opens.
-void BM_RegisterOpenToPaintedGrid(benchmark::State& state) {
+// A copy of the shop's file that this process has never opened: what a till finds at its
+// first open after a start. Made between turns and not timed; removed with its journal.
+struct UnreadCopy {
+    QString path;
+    UnreadCopy(const Catalogue& c, const QString& name) : path(c.dir.file(name)) {
+        QFile::remove(path);
+        QFile::copy(c.path, path);
+    }
+    ~UnreadCopy() {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+    UnreadCopy(const UnreadCopy&) = delete;
+    UnreadCopy& operator=(const UnreadCopy&) = delete;
+};
+
+// The register's first open after a start: a new database over a file not read before by
+// this process (neither its pages nor its schema in any connection's cache) and a new
+// container, until the first screen of cards is painted. Its floor, in turns: a new plain
+// SQLite connection on another such copy reading the same first page, and the grid of a
+// register already open painted. The counters add the open until every product is in and
+// searchable (whole_list_ms), whose floor is BM_AllProductsPlainSqlite. Each turn waits,
+// untimed, for the register before it to have read everything and closed its file.
+void BM_RegisterFirstOpenToPaintedGrid(benchmark::State& state) {
     Catalogue& c = catalogue(int(state.range(0)));
     const int all = int(c.productIds.size());
     Register shown(c);
     pumpUntil([&] { return shown.gridShown(all); });
-    sqlite3* plain = nullptr;
-    sqlite3_open_v2(c.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
     std::vector<double> opens;
     std::vector<double> floors;
     std::vector<double> wholes;
-    const auto open = [&] {
+    int copies = 0;
+    // Until its first cards are painted; then, untimed, until every product is in, and closed.
+    const auto open = [&](const QString& file) {
         const auto start = std::chrono::steady_clock::now();
-        auto r = std::make_unique<Register>(c);
+        auto db = std::make_shared<AppDatabase>(file, c.prefs);
+        auto r = std::make_unique<Register>([&] {
+            auto shared = db;
+            auto keptPrefs = c.prefs;
+            return std::vector<ProviderOverride>{
+                preferencesStoreProvider.overrideWithValue(c.prefs),
+                appConfigProvider.overrideWithValue(AppConfig::retail()),
+                databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+                authSessionProvider.overrideWith([keptPrefs] {
+                    return std::make_unique<AuthSessionNotifier>(nullptr, keptPrefs);
+                })};
+        }());
         if (!pumpUntil([&] {
                 return r->screen->productModel()->rowCount() > 0 &&
                        r->screen->productGrid()->isVisible();
@@ -312,32 +350,42 @@ void BM_RegisterOpenToPaintedGrid(benchmark::State& state) {
         wholes.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         r.reset();
-        QCoreApplication::processEvents();
+        pumpUntil([&] { return db.use_count() == 1; });
+        db->close();
         return true;
     };
-    const auto floor = [&] {
+    const auto floor = [&](const QString& file) {
         floors.push_back(paired_timing::secondsOf([&] {
+            sqlite3* plain = nullptr;
+            sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
             readFirstPagePlain(plain, c.business);
             shown.screen->productGrid()->viewport()->repaint();
+            sqlite3_close(plain);
         }));
     };
+    // The copies take what the shop's file holds now, the sales of the benchmarks before too.
+    await(c.db->run([](DbSession&) {}));
     int turn = 0;
     for (auto _ : state) {
-        if (turn % 2) floor();
-        if (!open()) {
+        const UnreadCopy appFile(c, QStringLiteral("open-%1.sqlite").arg(copies++));
+        const UnreadCopy floorFile(c, QStringLiteral("floor-%1.sqlite").arg(copies++));
+        if (turn % 2) floor(floorFile.path);
+        if (!open(appFile.path)) {
             state.SkipWithError("the grid never came");
             break;
         }
-        if (turn % 2 == 0) floor();
+        if (turn % 2 == 0) floor(floorFile.path);
         state.SetIterationTime(opens.back());
         ++turn;
     }
-    sqlite3_close(plain);
-    state.counters["app_ms"] = paired_timing::medianOf(opens) * 1e3;
-    state.counters["floor_ms"] = paired_timing::medianOf(floors) * 1e3;
+    const double app = paired_timing::medianOf(opens);
+    const double floorMedian = paired_timing::medianOf(floors);
+    state.counters["app_ms"] = app * 1e3;
+    state.counters["floor_ms"] = floorMedian * 1e3;
+    state.counters["ratio"] = floorMedian > 0 ? app / floorMedian : 0;
     state.counters["whole_list_ms"] = paired_timing::medianOf(wholes) * 1e3;
 }
-BENCHMARK(BM_RegisterOpenToPaintedGrid)
+BENCHMARK(BM_RegisterFirstOpenToPaintedGrid)
     ->Arg(kSizes[0])
     ->Arg(kSizes[1])
     ->Arg(kSizes[2])
@@ -393,6 +441,121 @@ void BM_GridRepaintAlone(benchmark::State& state) {
     for (auto _ : state) r.screen->productGrid()->viewport()->repaint();
 }
 BENCHMARK(BM_GridRepaintAlone)->Apply(sizes)->Iterations(70);
+
+// Add items over the same shop: a new screen (a new container, so the list is read again
+// from the open file) until its first cards are painted, beside its floor in turns: every
+// product read in plain SQLite, as BM_AllProductsPlainSqlite, and the grid of an add-items
+// screen already open painted.
+struct AddItems {
+    ProviderContainer container;
+    std::unique_ptr<AddOrderItemsScreen> screen;
+
+    explicit AddItems(Catalogue& c) : container(c.overrides) {
+        BusinessEntity business;
+        business.id = c.business;
+        business.name = QStringLiteral("Corner Shop");
+        business.currency = QStringLiteral("USD");
+        business.blockSaleWhenOutOfStock = true;
+        SaleEntity sale;
+        sale.id = generateUuid();
+        sale.saleNumber = QStringLiteral("TM-T1-00001");
+        sale.businessId = c.business;
+        screen = std::make_unique<AddOrderItemsScreen>(container, business, sale);
+        screen->resize(1280, 800);
+        screen->show();
+    }
+    bool painted() const {
+        return screen->productModel()->rowCount() > 0 && screen->productGrid()->isVisible();
+    }
+    bool complete(int rows) const {
+        return screen->catalogue()->isComplete() && screen->productModel()->rowCount() == rows;
+    }
+};
+
+void readAllPlain(sqlite3* db, const QString& business) {
+    const QByteArray id = business.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM products NOT INDEXED WHERE business_id = ? ORDER BY rowid",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_STATIC);
+    std::vector<std::string> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            if (const unsigned char* text = sqlite3_column_text(st, i)) {
+                row.append(reinterpret_cast<const char*>(text),
+                           size_t(sqlite3_column_bytes(st, i)));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(rows);
+}
+
+void BM_AddItemsOpenToPaintedGrid(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    const int all = int(c.productIds.size());
+    AddItems shown(c);
+    pumpUntil([&] { return shown.complete(all); });
+    sqlite3* plain = nullptr;
+    sqlite3_open_v2(c.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<AddItems> opened;
+    bool failed = false;
+    paired_timing::run(
+        state,
+        [&](int) {
+            opened = std::make_unique<AddItems>(c);
+            if (!pumpUntil([&] { return opened->painted(); })) failed = true;
+            opened->screen->repaint();
+        },
+        [&](int) {
+            readAllPlain(plain, c.business);
+            shown.screen->productGrid()->viewport()->repaint();
+        },
+        [&](int) {
+            // The screen before has read everything and is gone: the database is idle.
+            if (opened) pumpUntil([&] { return opened->complete(all); });
+            opened.reset();
+            QCoreApplication::processEvents();
+        });
+    if (opened) pumpUntil([&] { return opened->complete(all); });
+    opened.reset();
+    sqlite3_close(plain);
+    if (failed) state.SkipWithError("the grid never came");
+}
+BENCHMARK(BM_AddItemsOpenToPaintedGrid)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One keystroke in add items' search: its handler, the grid narrowed and painted; beside it,
+// in turns, the same grid's paint alone.
+void BM_AddItemsKeystrokeAndPaint(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    AddItems r(c);
+    pumpUntil([&] { return r.complete(int(c.productIds.size())); });
+    QWidget* viewport = r.screen->productGrid()->viewport();
+    size_t i = 0;
+    paired_timing::run(
+        state,
+        [&](int) {
+            r.screen->searchField()->setText(kTyped[qsizetype(i++ % size_t(kTyped.size()))]);
+            viewport->repaint();
+        },
+        [&](int) { viewport->repaint(); });
+}
+BENCHMARK(BM_AddItemsKeystrokeAndPaint)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(70)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,8 @@ tallymar_data_sources(
   data/mappers/product_mapper.h
   data/repositories/product_repository_impl.cpp
   data/repositories/product_repository_impl.h
+  domain/barcode_entry.cpp
+  domain/barcode_entry.h
   domain/catalogue_model.cpp
   domain/catalogue_model.h
   domain/catalogue_search.cpp
@@ -24,6 +26,8 @@ tallymar_data_sources(
   domain/product_catalog_filter.h
   domain/product_form_input.cpp
   domain/product_form_input.h
+  domain/product_grid_model.cpp
+  domain/product_grid_model.h
   domain/repositories/product_repository.h
   domain/repositories/product_stock_journal.h
   domain/repositories/product_writes.cpp

@@ -21,4 +21,6 @@ tallymar_app_sources(
   presentation/open_orders_screen.h
   presentation/order_items_selection.cpp
   presentation/order_items_selection.h
+  presentation/order_menu_item_delegate.cpp
+  presentation/order_menu_item_delegate.h
 )

@@ -251,3 +251,105 @@ TEST_F(RegisterCatalogueUpdates, SmallCardsKeepTheirImageTileAndTheWholeStockLin
         window.reset();
     }
 }
+
+namespace {
+
+// A reader sends a barcode's digits and what follows them in one burst, with no turn of the
+// event loop between the keys, over a catalogue long enough to be indexed on the pool.
+class RegisterScanner : public RegisterCatalogueUpdates {
+protected:
+    static constexpr int kProducts = 3000;
+    static QString barcodeOf(int i) {
+        return QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'));
+    }
+    void addCatalogue() {
+        addBusiness();
+        run([this](DbSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < kProducts; ++i) {
+                    s.execute(
+                        QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                       "stock_qty, barcode, created_at, updated_at) VALUES "
+                                       "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                        {generateUuid(), business, QStringLiteral("Item %1").arg(i), barcodeOf(i)});
+                }
+            });
+        });
+    }
+    void burst(const QString& keys, std::optional<Qt::Key> after) {
+        QTest::keyClicks(screen->searchField(), keys);
+        if (after) QTest::keyClick(screen->searchField(), *after);
+    }
+    int quantityOf(const QString& name) {
+        for (const CartLine& line : cart().lines()) {
+            if (line.name == name) return int(line.quantity);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegisterScanner, OneScanAddsOneUnitWhateverEndsItAndWhenTheIndexComes) {
+    const std::pair<const char*, std::optional<Qt::Key>> endings[] = {
+        {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"nothing", std::nullopt}};
+    addCatalogue();
+    for (const bool indexIn : {false, true}) {
+        for (const auto& [name, key] : endings) {
+            SCOPED_TRACE(std::string(name) + (indexIn ? ", index in" : ", index not in"));
+            std::optional<HeldIndexPool> held;
+            if (!indexIn) held.emplace();
+            mount();
+            screen->searchField()->setFocus();
+            if (indexIn) {
+                ASSERT_TRUE(pumpUntil([this] { return screen->catalogue()->isComplete(); }));
+            } else {
+                ASSERT_FALSE(screen->catalogue()->isComplete());
+            }
+            burst(barcodeOf(1234), key);
+            if (held) {
+                EXPECT_TRUE(cart().isEmpty()) << "not before the whole list is known";
+                held->release();
+            }
+            ASSERT_TRUE(pumpUntil([this] {
+                return screen->catalogue()->isComplete() && screen->searchField()->text().isEmpty();
+            }));
+            EXPECT_EQ(quantityOf(QStringLiteral("Item 1234")), 1);
+            EXPECT_EQ(cart().lines().size(), 1u);
+            screen.reset();
+            notifierOf(*container, posCartProvider).clear();
+        }
+    }
+}
+
+// What is typed after a scan's Enter stays in the field; a second scan in the same burst is
+// a unit of its own.
+TEST_F(RegisterScanner, WhatFollowsAScanInItsBurstIsKeptAndJudgedOnItsOwn) {
+    addCatalogue();
+    for (const bool indexIn : {false, true}) {
+        SCOPED_TRACE(indexIn ? "index in" : "index not in");
+        std::optional<HeldIndexPool> held;
+        if (!indexIn) held.emplace();
+        mount();
+        if (indexIn) {
+            ASSERT_TRUE(pumpUntil([this] { return screen->catalogue()->isComplete(); }));
+        }
+        burst(barcodeOf(7), Qt::Key_Return);
+        burst(barcodeOf(8), Qt::Key_Return);
+        burst(QStringLiteral("Item 12"), std::nullopt);
+        if (held) held->release();
+        ASSERT_TRUE(pumpUntil([this] {
+            return screen->catalogue()->isComplete() &&
+                   screen->searchField()->text() == QStringLiteral("Item 12");
+        })) << screen->searchField()->text().toStdString();
+        EXPECT_EQ(quantityOf(QStringLiteral("Item 7")), 1);
+        EXPECT_EQ(quantityOf(QStringLiteral("Item 8")), 1);
+        EXPECT_EQ(cart().lines().size(), 2u);
+        // The text typed last is a search, and Enter on it takes its one match.
+        burst(QStringLiteral("34"), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([this] { return screen->searchField()->text().isEmpty(); }));
+        EXPECT_EQ(quantityOf(QStringLiteral("Item 1234")), 1);
+        screen.reset();
+        notifierOf(*container, posCartProvider).clear();
+    }
+}

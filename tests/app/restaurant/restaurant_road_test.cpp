@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "add_items_cards.h"
 #include "core/utils/money_minor_units.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/kitchen/presentation/kitchen_history_grid.h"
@@ -151,13 +152,10 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
     sale.waitForFinished();
     ASSERT_TRUE(sale.result().has_value());
     auto* add = show(new AddOrderItemsScreen(*container, business, *sale.result()), 1280, 800);
-    ASSERT_TRUE(pumpUntil([&] { return add->cards().size() == 2; }));
-    OrderMenuItemCard* soupCard = nullptr;
-    for (OrderMenuItemCard* card : add->cards()) {
-        if (card->product().id == soup) soupCard = card;
-    }
-    ASSERT_TRUE(soupCard);
-    soupCard->plusButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 2; }));
+    const int soupRow = add_items_cards::rowOf(add, soup);
+    ASSERT_GE(soupRow, 0);
+    add_items_cards::click(add, soupRow, add_items_cards::Part::plus);
     EXPECT_EQ(add->selection().units(), 1);
     add->submitButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return add->succeeded(); }));

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "add_items_cards.h"
 #include "core/database/daos/sale_engine.h"
 #include "core/utils/id_generator.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
@@ -13,6 +14,7 @@
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/restaurant/providers/kitchen_providers.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
+#include "features/sales/providers/sales_repository_provider.h"
 #include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "l10n/app_localizations_scope.h"
@@ -25,6 +27,7 @@
 #include "shared/product_image_tile.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "support/held_index_pool.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
@@ -351,11 +354,12 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
     sale.id = orderId;
     sale.saleNumber = "TM-T1-00001";
     auto* add = show(new AddOrderItemsScreen(*container, entity, sale), 899, 800);
-    ASSERT_TRUE(pumpUntil([&] { return add->cards().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 2; }));
     EXPECT_FALSE(add->selectionPanel()->isVisible());
     EXPECT_TRUE(add->bottomBar()->isVisible());
     EXPECT_FALSE(add->submitButton()->isEnabled());
-    add->cards()[1]->plusButton()->click();  // tea first
+    add_items_cards::click(add, 1, add_items_cards::Part::plus);  // tea first
+    EXPECT_EQ(add->selection().quantityOf(tea), 1);
     // The barcode reader types the soup's code: one unit each time, the field cleared.
     auto scan = [&] {
         add->searchField()->setText("4006");
@@ -389,6 +393,127 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
         return out;
     });
     EXPECT_EQ(products, (QStringList{soup, tea, soup}));
+}
+
+// A reader's burst (the digits and what follows, with no turn of the event loop between the
+// keys) adds one unit whether or not the index is in, and what is typed after the barcode
+// stays in the field.
+TEST_F(RestaurantScreens, AddItemsTakesOneUnitPerScanAndKeepsWhatFollowsIt) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, barcode, created_at, updated_at) VALUES "
+                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                          {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
+                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+            }
+        });
+    });
+    mount();
+    const BusinessEntity entity = *container->read(effectiveBusinessProvider);
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    const std::pair<const char*, std::optional<Qt::Key>> endings[] = {
+        {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"nothing", std::nullopt}};
+    for (const bool indexIn : {false, true}) {
+        for (const auto& [name, key] : endings) {
+            SCOPED_TRACE(std::string(name) + (indexIn ? ", index in" : ", index not in"));
+            std::optional<HeldIndexPool> held;
+            if (!indexIn) held.emplace();
+            auto* add = show(new AddOrderItemsScreen(*container, entity, sale), 1280, 800);
+            if (indexIn) {
+                ASSERT_TRUE(pumpUntil([&] { return add->catalogue()->isComplete(); }));
+            } else {
+                ASSERT_TRUE(pumpUntil([&] { return add->catalogue()->hasProducts(); }));
+                ASSERT_FALSE(add->catalogue()->isComplete());
+            }
+            add->searchField()->setFocus();
+            QTest::keyClicks(add->searchField(), QStringLiteral("9001234"));
+            if (key) QTest::keyClick(add->searchField(), *key);
+            QTest::keyClicks(add->searchField(), QStringLiteral("Dish 7"));
+            if (held) held->release();
+            ASSERT_TRUE(pumpUntil([&] {
+                return add->catalogue()->isComplete() &&
+                       add->searchField()->text() == QStringLiteral("Dish 7");
+            })) << add->searchField()->text().toStdString();
+            EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p1234")), 1);
+            EXPECT_EQ(add->selection().units(), 1);
+            pages.pop_back();
+            delete add;
+        }
+    }
+}
+
+// A real catalogue's size costs add items no widget per product: its grid paints the cards
+// in sight, and a search narrows the same grid.
+TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduct) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(
+                    QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                   "stock_qty, created_at, updated_at) VALUES "
+                                   "(?, ?, ?, 100, 10, 1700000000, 1700000000)"),
+                    {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i)});
+            }
+        });
+    });
+    mount();
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    auto* add =
+        show(new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+             1280, 800);
+    ASSERT_TRUE(pumpUntil([&] {
+        return add->catalogue()->isComplete() && add->productModel()->rowCount() == kProducts;
+    }));
+    const auto widgets = [&] { return add->findChildren<QWidget*>().size(); };
+    EXPECT_LT(widgets(), 200);
+    add->searchField()->setText(QStringLiteral("dish 29"));
+    EXPECT_EQ(add->productModel()->rowCount(), 111);  // 29, 290-299, 2900-2999
+    EXPECT_LT(widgets(), 200);
+    add_items_cards::click(add, 0, add_items_cards::Part::card);
+    EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p29")), 1);
+}
+
+// A sale on the register takes stock while add items is open: the sold product's "+" follows
+// its new stock at once.
+TEST_F(RestaurantScreens, AddItemsStepsFollowASaleElsewhere) {
+    addBusiness({.blockOutOfStock = true});
+    const QString soup = addProduct({.name = "Fish soup", .stock = 3});
+    mount();
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    auto* add =
+        show(new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+             1280, 800);
+    ASSERT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 1; }));
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    ASSERT_EQ(add->selection().quantityOf(soup), 2);
+    const auto canAdd = [&] {
+        return add->productModel()
+            ->data(add->productModel()->index(0), ProductGridModel::CanAddRole)
+            .toBool();
+    };
+    EXPECT_TRUE(canAdd());
+    auto sold = container->read(salesRepositoryProvider)
+                    ->completeSale({.businessId = business,
+                                    .lines = {{soup, QStringLiteral("Fish soup"), 1.0, 2}},
+                                    .payments = {{QStringLiteral("Cash"), 2.0}},
+                                    .enforceStock = true});
+    sold.waitForFinished();
+    ASSERT_TRUE(pumpUntil([&] { return !canAdd(); }));
+    add_items_cards::click(add, 0, add_items_cards::Part::plus);
+    EXPECT_EQ(add->selection().quantityOf(soup), 2) << "the stock is 1 now";
 }
 
 TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) {
@@ -449,38 +574,50 @@ protected:
         auto* add = show(
             new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
             width, 800);
-        EXPECT_TRUE(pumpUntil([&] { return add->cards().size() == 7; }));
+        EXPECT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 7; }));
         return add;
     }
-    static QRect placed(AddOrderItemsScreen* add) {
-        QRect all;
-        for (OrderMenuItemCard* card : add->cards()) all |= card->geometry();
+    static QRectF placed(AddOrderItemsScreen* add) {
+        QRectF all;
+        for (const QRectF& card : add_items_cards::cardRects(add)) all |= card;
         return all;
+    }
+    static int rowNamed(AddOrderItemsScreen* add, const QString& name) {
+        return int(add->shownNames().indexOf(name));
+    }
+    // What the grid shows in `rect` of its viewport.
+    static QImage drawn(AddOrderItemsScreen* add, const QRectF& rect) {
+        return add->productGrid()->viewport()->grab(rect.toAlignedRect()).toImage();
+    }
+    static int darkPixels(const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += QColor(image.pixel(x, y)).lightnessF() < 0.2;
+        }
+        return dark;
     }
     static constexpr const char* kRemoteImage = "sync_asset:product_images/bread.jpg";
 };
 
 TEST_F(AddItemsGrid, ARoundTripOfWidthsPlacesTheCardsAsBefore) {
     AddOrderItemsScreen* add = open(1280);
-    QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
-    QList<QRect> before;
-    for (OrderMenuItemCard* card : add->cards()) before << card->geometry();
+    QWidget* viewport = add->productGrid()->viewport();
+    const QList<QRectF> before = add_items_cards::cardRects(add);
+    EXPECT_EQ(add->gridColumns(), 4) << "the grid's own width beside the panel";
     for (int width : {700, 1280}) {
         add->resize(width, 800);
         ASSERT_TRUE(pumpUntil([&] { return placed(add).right() < viewport->width(); }));
         QCoreApplication::processEvents();
         EXPECT_LE(placed(add).right(), viewport->width()) << width;
     }
-    QList<QRect> after;
-    for (OrderMenuItemCard* card : add->cards()) after << card->geometry();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(add_items_cards::cardRects(add), before);
     screenshot(add, "add_items_after_resize.png");
-    for (OrderMenuItemCard* card : add->cards()) {
-        // The whole "+" inside the visible width.
-        const QRect plus(card->plusButton()->mapTo(viewport, QPoint(0, 0)),
-                         card->plusButton()->size());
-        EXPECT_LE(plus.right(), viewport->width());
+    for (int row = 0; row < add->productModel()->rowCount(); ++row) {
+        // The whole "+" inside the visible width, and the cards 14 apart.
+        EXPECT_LE(add_items_cards::layoutOf(add, row).plus.right(), viewport->width());
     }
+    EXPECT_EQ(before[1].left() - before[0].right(), OrderMenuItemDelegate::kSpacing);
 }
 
 TEST_F(AddItemsGrid, ArabicPutsTheFirstProductAtTheRight) {
@@ -488,40 +625,40 @@ TEST_F(AddItemsGrid, ArabicPutsTheFirstProductAtTheRight) {
     AddOrderItemsScreen* add = open(1280);
     add->setLayoutDirection(Qt::RightToLeft);
     QCoreApplication::processEvents();
-    const QList<OrderMenuItemCard*> cards = add->cards();
+    const QList<QRectF> cards = add_items_cards::cardRects(add);
     ASSERT_GE(cards.size(), 2);
-    EXPECT_GT(cards[0]->x(), cards[1]->x());
-    QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
-    EXPECT_GT(cards[0]->geometry().right(), viewport->width() - 40);
+    EXPECT_GT(cards[0].x(), cards[1].x());
+    QWidget* viewport = add->productGrid()->viewport();
+    EXPECT_GT(cards[0].right(), viewport->width() - 40);
     screenshot(add, "add_items_rtl.png");
-    auto* name = cards[0]->findChild<QLabel*>("orderMenuItemName");
-    auto* price = cards[0]->findChild<QLabel*>("orderMenuItemPrice");
-    for (QLabel* label : {name, price}) {
-        EXPECT_EQ(label->alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignAbsolute),
-                  Qt::AlignRight | Qt::AlignAbsolute);
+    // The name and the price start at the right, "-" leads at the right too.
+    const OrderMenuItemDelegate::CardLayout first = add_items_cards::layoutOf(add, 0);
+    EXPECT_GT(first.minus.x(), first.plus.x());
+    for (const QRectF& line : {first.name, first.price}) {
+        const QImage image = drawn(add, line);
+        int leftmost = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (QColor(image.pixel(x, y)).lightnessF() < 0.6) leftmost = std::min(leftmost, x);
+            }
+        }
+        EXPECT_GT(leftmost, image.width() / 2) << "short texts at the right";
+        EXPECT_LT(leftmost, image.width()) << "something is drawn";
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(AddItemsGrid, CardsShowTheImageAndAFaintDisabledStep) {
     AddOrderItemsScreen* add = open(1280);
-    int remote = 0;
-    for (OrderMenuItemCard* card : add->cards()) {
-        auto* tile = card->findChild<ProductImageTile*>();
-        ASSERT_NE(tile, nullptr);
-        if (tile->shown() == ProductImageTile::Shown::remoteImage) ++remote;
-    }
-    EXPECT_EQ(remote, 1);
-    QToolButton* minus = add->cards()[0]->minusButton();
-    ASSERT_FALSE(minus->isEnabled());
-    // Seen on its card, as on screen.
-    const QImage image = add->cards()[0]->grab(minus->geometry()).toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += QColor(image.pixel(x, y)).lightnessF() < 0.2;
-    }
-    EXPECT_LT(dark, image.width() * image.height() / 10);
+    // The image on the sync server shows its cloud, not the icon the others show.
+    const auto imageOf = [&](const QString& name) {
+        return drawn(add, add_items_cards::layoutOf(add, rowNamed(add, name)).imageBox);
+    };
+    EXPECT_EQ(imageOf("Fish soup"), imageOf("Olives"));
+    EXPECT_NE(imageOf("Bread"), imageOf("Olives"));
+    // A "-" that cannot step, seen on its card as on screen.
+    const QImage image = drawn(add, add_items_cards::layoutOf(add, 0).minus);
+    EXPECT_LT(darkPixels(image), image.width() * image.height() / 10);
     // The chips keep their whole height in their row.
     for (QPushButton* chip : add->findChildren<QPushButton*>("addItemsChip")) {
         EXPECT_LE(chip->geometry().bottom(), chip->parentWidget()->height());
@@ -534,27 +671,26 @@ TEST_F(AddItemsGrid, ALongNameTakesTwoLinesAndEndsInAnEllipsis) {
     const QString name = QStringLiteral(
         "Slow-cooked lamb tagine with apricots, almonds and saffron couscous for two");
     AddOrderItemsScreen* add = open(900, name);
-    ElidedLinesLabel* label = nullptr;
-    ElidedLinesLabel* shortName = nullptr;
-    for (OrderMenuItemCard* card : add->cards()) {
-        auto* shown = card->findChild<ElidedLinesLabel*>("orderMenuItemName");
-        ASSERT_TRUE(shown);
-        if (shown->fullText() == name) label = shown;
-        if (shown->fullText() == "Bread") shortName = shown;
-    }
-    ASSERT_TRUE(label && shortName);
-    QCoreApplication::processEvents();
-    const QStringList lines = label->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << label->text().toStdString();
+    const int longRow = rowNamed(add, name);
+    const int shortRow = rowNamed(add, "Bread");
+    ASSERT_GE(longRow, 0);
+    ASSERT_GE(shortRow, 0);
+    const OrderMenuItemDelegate::CardLayout card = add_items_cards::layoutOf(add, longRow);
+    const QFont font = AppTheme::light().textTheme.titleSmall.font(add->productGrid()->font());
+    const QStringList lines = ElidedLinesLabel::fitLines(name, font, card.name.width(), 2);
+    ASSERT_EQ(card.nameLines, 2);
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…"))) << lines[1].toStdString();
-    const QFontMetrics metrics = label->fontMetrics();
+    const QFontMetricsF metrics(font);
     for (const QString& line : lines) {
-        EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
-            << line.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line), card.name.width()) << line.toStdString();
     }
-    EXPECT_GE(label->contentsRect().height(), metrics.lineSpacing() + metrics.height());
-    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
-    EXPECT_EQ(shortName->text(), "Bread") << "a short name is shown whole";
+    EXPECT_GE(card.name.height(), metrics.lineSpacing() + metrics.height());
+    EXPECT_TRUE(card.card.contains(card.name));
+    EXPECT_GT(darkPixels(drawn(add, card.name.adjusted(0, metrics.lineSpacing(), 0, 0))), 0)
+        << "the second line is drawn";
+    EXPECT_EQ(add_items_cards::layoutOf(add, shortRow).nameLines, 1)
+        << "a short name is shown whole";
 }
 
 // On a narrow window the title goes on to a second line rather than losing its sale number,
@@ -607,7 +743,7 @@ TEST_F(AddItemsGrid, APushedPageSpeaksTheLanguageOfTheWindow) {
     AddOrderItemsScreen* add = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         add = window->findChild<AddOrderItemsScreen*>();
-        return add != nullptr && add->cards().size() == 1;
+        return add != nullptr && add->productModel()->rowCount() == 1;
     }));
     const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
     const auto label = [&](const char* name) {
@@ -649,14 +785,9 @@ TEST_F(AddItemsGrid, TheClearButtonFollowsTheTrimmedTextAndPanelNamesTakeTwoLine
     EXPECT_TRUE(add->searchField()->text().isEmpty());
     EXPECT_FALSE(clear->isVisible());
 
-    OrderMenuItemCard* longCard = nullptr;
-    for (OrderMenuItemCard* card : add->cards()) {
-        if (card->findChild<ElidedLinesLabel*>("orderMenuItemName")->fullText() == name) {
-            longCard = card;
-        }
-    }
-    ASSERT_TRUE(longCard);
-    longCard->plusButton()->click();
+    const int longRow = rowNamed(add, name);
+    ASSERT_GE(longRow, 0);
+    add_items_cards::click(add, longRow, add_items_cards::Part::plus);
     ASSERT_EQ(add->selectedTiles().size(), 1);
     auto* shown = add->selectedTiles()[0]->findChild<ElidedLinesLabel*>("selectedOrderItemName");
     ASSERT_TRUE(shown);

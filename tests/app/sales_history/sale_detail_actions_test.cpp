@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "../restaurant/add_items_cards.h"
 #include "core/database/daos/balance_settlings.h"
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
@@ -264,10 +265,8 @@ TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShows
     settle();
     AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
     ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
-    for (OrderMenuItemCard* card : add->cards()) {
-        if (card->product().id == tea) card->plusButton()->click();
-    }
+    ASSERT_TRUE(pumpUntil([add] { return add->productModel()->rowCount() == 2; }));
+    add_items_cards::click(add, add_items_cards::rowOf(add, tea), add_items_cards::Part::plus);
     add->submitButton()->click();
     // The page closes after its submit and the detail reads the order again.
     ASSERT_TRUE(pumpUntil([this] { return !window->findChild<AddOrderItemsScreen*>(); }));
@@ -359,8 +358,8 @@ TEST_F(SaleDetailActions, ItsNoticesSitAtTheBottomClearOfItsFigures) {
              settle();
              AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
              ASSERT_NE(add, nullptr);
-             ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
-             add->cards().first()->plusButton()->click();
+             ASSERT_TRUE(pumpUntil([add] { return add->productModel()->rowCount() == 2; }));
+             add_items_cards::click(add, 0, add_items_cards::Part::plus);
              add->submitButton()->click();
          },
          QStringLiteral("Items added and sent to kitchen")},

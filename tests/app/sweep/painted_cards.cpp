@@ -5,12 +5,15 @@
 
 #include "features/kitchen/presentation/kitchen_history_card.h"
 #include "features/kitchen/presentation/kitchen_history_grid.h"
+#include "features/products/domain/product_grid_model.h"
 #include "features/products/presentation/product_list_grid.h"
+#include "features/restaurant/presentation/order_menu_item_delegate.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "shared/app_label.h"
+#include "shared/card_grid_view.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -101,6 +104,32 @@ void registerProducts(ProductGridView* view, QWidget* root, std::vector<LayoutFi
     }
 }
 
+void orderItems(CardGridView* view, QWidget* root, std::vector<LayoutFinding>& out) {
+    auto* delegate = dynamic_cast<OrderMenuItemDelegate*>(view->itemDelegate());
+    auto* model = dynamic_cast<ProductGridModel*>(view->model());
+    if (delegate == nullptr || model == nullptr) return;
+    const AppTextTheme& type = AppTheme::light().textTheme;
+    for (const QModelIndex& index : shownRows(view)) {
+        const ProductEntity& product = model->productAt(index.row());
+        const int64_t quantity = model->quantityOf(product);
+        const OrderMenuItemDelegate::CardLayout g = delegate->cardLayout(
+            view->visualRect(index), view->font(), view->layoutDirection(), product.name, quantity);
+        // "-" leads, "+" ends the row; the name and the price shorten themselves.
+        std::vector<PaintedPart> parts = {
+            {"minus", g.minus},
+            {"plus", g.plus},
+            {"image", g.imageBox},
+            {"name", g.name},
+            {"price", g.price},
+            {"quantity", g.quantity,
+             widthOf(type.titleSmall.font(view->font()), QString::number(quantity))}};
+        if (quantity > 0) parts.push_back({"badge", g.badge});
+        const auto found = paintedCardFaults(cardName(view, root, index.row()), g.card, parts,
+                                             view->isRightToLeft());
+        out.insert(out.end(), found.begin(), found.end());
+    }
+}
+
 void kitchenHistory(KitchenHistoryGrid* grid, QWidget* root, std::vector<LayoutFinding>& out) {
     KitchenHistoryModel* model = grid->model();
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -132,6 +161,8 @@ std::vector<LayoutFinding> paintedCardFaults(QWidget* root) {
             productsList(products, root, out);
         } else if (auto* grid = qobject_cast<ProductGridView*>(w)) {
             registerProducts(grid, root, out);
+        } else if (auto* cards = qobject_cast<CardGridView*>(w)) {
+            orderItems(cards, root, out);
         } else if (auto* kitchen = qobject_cast<KitchenHistoryGrid*>(w)) {
             kitchenHistory(kitchen, root, out);
         } else if (auto* list = qobject_cast<QListView*>(w);

@@ -4,13 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,8 +23,11 @@
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
+#include "features/products/domain/product_grid_model.h"
 #include "features/products/providers/products_stream_provider.h"
+#include "features/restaurant/presentation/order_menu_item_delegate.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
@@ -34,13 +35,12 @@
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
-#include "shared/category_icon.h"
+#include "shared/card_grid_view.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/elided_lines_label.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_start_text.h"
 #include "shared/management_page.h"
-#include "shared/product_image_tile.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -84,95 +84,6 @@ QFrame* dividerLine(QWidget* parent, bool vertical) {
 }
 
 }  // namespace
-
-OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
-    : QFrame(parent), theme_(theme) {
-    setObjectName(QStringLiteral("orderMenuItemCard"));
-    setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
-    auto* imageBox = new QWidget(this);
-    auto* imageGrid = new QGridLayout(imageBox);
-    imageGrid->setContentsMargins(0, 0, 0, 0);
-    imageBox->setObjectName(QStringLiteral("orderMenuItemImageBox"));
-    imageBox->setStyleSheet(QStringLiteral("#orderMenuItemImageBox { background: %1; "
-                                           "border-radius: 10px; }")
-                                .arg(theme.colorScheme.surfaceContainerHigh.name()));
-    imageBox->setAttribute(Qt::WA_StyledBackground);
-    image_ = new ProductImageTile(std::nullopt, AppIcon::restaurant,
-                                  withOpacity(theme.colorScheme.primary, 0.7), imageBox);
-    image_->setMinimumHeight(40);
-    image_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    imageGrid->addWidget(image_, 0, 0);
-    badge_ = new QLabel(imageBox);
-    badge_->setObjectName(QStringLiteral("orderMenuItemBadge"));
-    badge_->setAlignment(Qt::AlignCenter);
-    badge_->setMinimumSize(24, 24);
-    badge_->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 12px; "
-                       "font-weight: bold; padding: 0 6px;")
-            .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
-    imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignTrailing);
-    column->addWidget(imageBox, 1);
-    name_ = new ElidedLinesLabel(2, this);
-    name_->setFont(theme.textTheme.titleSmall.font(name_->font()));
-    setTone(name_, Tone::normal, theme);
-    name_->setObjectName(QStringLiteral("orderMenuItemName"));
-    column->addWidget(name_);
-    price_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::primary);
-    price_->setObjectName(QStringLiteral("orderMenuItemPrice"));
-    column->addWidget(price_);
-    // A Latin name or a price starts at the right of an Arabic card, as Arabic ones do.
-    alignByLayoutDirection(price_);
-    auto* steps = new QHBoxLayout;
-    minus_ = stepButton(theme.colorScheme, AppIcon::remove, "orderMenuItemMinus", this);
-    plus_ = stepButton(theme.colorScheme, AppIcon::add, "orderMenuItemPlus", this);
-    quantity_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
-    quantity_->setObjectName(QStringLiteral("orderMenuItemQuantity"));
-    quantity_->setAlignment(Qt::AlignCenter);
-    steps->addWidget(minus_);
-    steps->addWidget(quantity_, 1);
-    steps->addWidget(plus_);
-    column->addLayout(steps);
-    connect(minus_, &QToolButton::clicked, this, [this] { emit changeRequested(product_, -1); });
-    connect(plus_, &QToolButton::clicked, this, [this] { emit changeRequested(product_, +1); });
-}
-
-void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconName,
-                             const QString& currency, int64_t quantity, bool canAdd) {
-    const AppTheme& theme = theme_;
-    product_ = product;
-    canAdd_ = canAdd;
-    image_->setPlaceholderIcon(categoryAppIcon(iconName));
-    image_->setStoredValue(product.image);
-    badge_->setText(QString::number(quantity));
-    badge_->setVisible(quantity > 0);
-    name_->setFullText(product.name);
-    price_->setText(formatMoney(currency, product.price));
-    quantity_->setText(QString::number(quantity));
-    minus_->setEnabled(quantity != 0);
-    plus_->setEnabled(canAdd);
-    const bool picked = quantity > 0;
-    setStyleSheet(QStringLiteral("#orderMenuItemCard { background: %1; border: %2px solid %3; "
-                                 "border-radius: 14px; }")
-                      .arg(picked ? theme.colorScheme.primaryContainer.name()
-                                  : theme.colorScheme.surfaceContainerLow.name())
-                      .arg(picked ? 2 : 1)
-                      .arg(picked ? theme.colorScheme.primary.name()
-                                  : theme.colorScheme.outlineVariant.name()));
-}
-
-QString OrderMenuItemCard::badgeText() const {
-    return badge_->isVisibleTo(this) ? badge_->text() : QString();
-}
-
-void OrderMenuItemCard::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && canAdd_) {
-        emit changeRequested(product_, +1);
-    }
-}
 
 AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessEntity business,
                                          SaleEntity sale, QWidget* parent)
@@ -245,17 +156,27 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     leftColumn->addWidget(top);
 
     gridStack_ = new QStackedWidget(left);
-    gridScroll_ = new QScrollArea(gridStack_);
-    gridScroll_->setObjectName(QStringLiteral("addItemsGrid"));
-    gridScroll_->setFrameShape(QFrame::NoFrame);
-    gridScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gridScroll_->setWidgetResizable(false);
-    // The cards are placed on the viewport's own resize, the width they are laid out in: the
-    // screen's resize comes before the scroll area has passed its new width on.
-    gridScroll_->viewport()->installEventFilter(this);
-    gridHost_ = new QWidget(gridScroll_);
-    gridScroll_->setWidget(gridHost_);
-    gridStack_->addWidget(gridScroll_);
+    model_ = new ProductGridModel(this);
+    model_->setTexts([this]() -> const AppLocalizations& { return textsFor(this); });
+    model_->setPicks(
+        [this](const ProductEntity& product) { return selection_.quantityOf(product.id); },
+        [this](const ProductEntity& product) { return selection_.canTakeOneMore(product); });
+    grid_ = new CardGridView(gridStack_);
+    grid_->setObjectName(QStringLiteral("addItemsGrid"));
+    grid_->viewport()->setCursor(Qt::PointingHandCursor);
+    grid_->setModel(model_);
+    delegate_ = new OrderMenuItemDelegate(theme, grid_);
+    grid_->setItemDelegate(delegate_);
+    grid_->setCellRule([this](int width) {
+        // Columns by the width the grid itself gets; the card, not its cell, has the ratio.
+        columns_ = orderProductGridColumns(grid_->width());
+        const int cell = std::max(40 + OrderMenuItemDelegate::kSpacing, width / columns_);
+        const qreal ratio = wide_ ? 0.8 : 0.72;
+        const int card = cell - OrderMenuItemDelegate::kSpacing;
+        return QSize(cell, int(card / ratio) + OrderMenuItemDelegate::kSpacing);
+    });
+    connect(grid_, &CardGridView::cardClicked, this, &AddOrderItemsScreen::cardClicked);
+    gridStack_->addWidget(grid_);
     noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
     noMatch_->setObjectName(QStringLiteral("addItemsNoMatch"));
     noMatch_->setAlignment(Qt::AlignCenter);
@@ -339,7 +260,10 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     body_->addWidget(content_);
     page_->setBody(body_);
 
-    connect(search_, &QLineEdit::textChanged, this, &AddOrderItemsScreen::onSearchChanged);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clearSearch_->setVisible(!text.trimmed().isEmpty());
+        if (barcodes_) barcodes_->textChanged(text);
+    });
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
@@ -365,8 +289,21 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
 void AddOrderItemsScreen::subscribe() {
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     catalogue_ = new CatalogueModel(CatalogueRules::forOrderItems(), this);
+    // A barcode adds a unit whether or not the cap lets it; Enter adds nothing here.
+    barcodes_ = new BarcodeEntry(
+        catalogue_,
+        {.text = [this] { return search_->text(); },
+         .setText = [this](const QString& text) { search_->setText(text); }},
+        {.barcode = [this](const ProductEntity& product) { _changeQuantity(product, +1); },
+         .filter = [this] { refreshGrid(); }},
+        this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
-    connect(catalogue_, &CatalogueModel::updated, this, [this] { refresh(); });
+    // A sale elsewhere changes the stock of a few products: their cards (whose "+" follows
+    // the stock) are painted again, the rest of the grid stays.
+    connect(catalogue_, &CatalogueModel::updated, this, [this](const std::vector<int>& changed) {
+        model_->updateProducts(catalogue_->shared(), changed);
+        refresh();
+    });
     const auto& products = productsForBusinessProvider(business_.id);
     const auto takeProducts = [this] {
         if (products_.hasValue() && !products_.hasError()) {
@@ -391,10 +328,10 @@ QWidget* AddOrderItemsScreen::currentBodyPage() const { return body_->currentWid
 
 BusyButton* AddOrderItemsScreen::submitButton() const { return wide_ ? panelSubmit_ : barSubmit_; }
 
-QList<OrderMenuItemCard*> AddOrderItemsScreen::cards() const {
-    QList<OrderMenuItemCard*> out;
-    for (const QString& id : cardOrder_) out << cards_.at(id);
-    return out;
+QList<QString> AddOrderItemsScreen::shownNames() const {
+    QList<QString> names;
+    for (int row = 0; row < model_->rowCount(); ++row) names << model_->productAt(row).name;
+    return names;
 }
 
 void AddOrderItemsScreen::refresh() {
@@ -449,54 +386,28 @@ void AddOrderItemsScreen::refreshChips() {
 
 void AddOrderItemsScreen::refreshGrid() {
     catalogue_->setSearchText(search_->text());
-    shown_.clear();
-    for (int row : catalogue_->visibleRows()) shown_.push_back(catalogue_->products()[size_t(row)]);
-    gridStack_->setCurrentWidget(shown_.empty() ? static_cast<QWidget*>(noMatch_) : gridScroll_);
-    std::map<QString, QString> iconOf;
-    for (const CategoryEntity& c : catalogue_->categories()) iconOf[c.id] = c.iconName;
-    std::map<QString, OrderMenuItemCard*> next;
-    cardOrder_.clear();
-    for (const ProductEntity& product : shown_) {
-        OrderMenuItemCard* card = nullptr;
-        if (auto found = cards_.find(product.id); found != cards_.end()) {
-            card = found->second;
-            cards_.erase(found);
-        } else {
-            card = new OrderMenuItemCard(container_.read(appThemeProvider), gridHost_);
-            connect(card, &OrderMenuItemCard::changeRequested, this,
-                    &AddOrderItemsScreen::_changeQuantity);
-        }
-        const auto icon = product.categoryId ? iconOf.find(*product.categoryId) : iconOf.end();
-        card->show(product, icon == iconOf.end() ? QString() : icon->second, business_.currency,
-                   selection_.quantityOf(product.id), selection_.canTakeOneMore(product));
-        next.emplace(product.id, card);
-        cardOrder_.push_back(product.id);
-    }
-    for (auto& [id, card] : cards_) delete card;
-    cards_ = std::move(next);
-    placeCards();
+    std::vector<int> rows = catalogue_->visibleRows();
+    gridStack_->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(noMatch_) : grid_);
+    model_->setCurrency(business_.currency);
+    model_->setCategories(catalogue_->categories());
+    model_->setRows(catalogue_->shared(), std::move(rows));
 }
 
-void AddOrderItemsScreen::placeCards() {
-    const int width = gridScroll_->viewport()->width();
-    columns_ = orderProductGridColumns(width);
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const int side = wide_ ? 20 : 16;
-    const qreal ratio = wide_ ? 0.8 : 0.72;
-    const int cardWidth = std::max(40, (width - 2 * side - (columns_ - 1) * 14) / columns_);
-    const int cardHeight = int(cardWidth / ratio);
-    for (size_t i = 0; i < cardOrder_.size(); ++i) {
-        OrderMenuItemCard* card = cards_.at(cardOrder_[i]);
-        const int r = int(i) / columns_;
-        const int col = int(i) % columns_;
-        // The first card at the start side: the right in a right-to-left layout.
-        const int x = rightToLeft ? width - side - cardWidth - col * (cardWidth + 14)
-                                  : side + col * (cardWidth + 14);
-        card->setGeometry(x, 4 + r * (cardHeight + 14), cardWidth, cardHeight);
-        card->show();
+void AddOrderItemsScreen::cardClicked(const QModelIndex& index, const QPoint& inCell) {
+    if (!index.isValid()) return;
+    const ProductEntity product = model_->productAt(index.row());
+    const QRect cell = grid_->visualRect(index);
+    switch (delegate_->partAt(cell, cell.topLeft() + inCell, grid_->font(),
+                              grid_->layoutDirection(), product.name,
+                              selection_.quantityOf(product.id))) {
+        case OrderMenuItemDelegate::Part::minus:
+            if (selection_.quantityOf(product.id) != 0) _changeQuantity(product, -1);
+            return;
+        case OrderMenuItemDelegate::Part::plus:
+        case OrderMenuItemDelegate::Part::card:
+            if (selection_.canTakeOneMore(product)) _changeQuantity(product, +1);
+            return;
     }
-    const int rows = (int(cardOrder_.size()) + columns_ - 1) / columns_;
-    gridHost_->resize(width, 4 + rows * (cardHeight + 14) - (rows > 0 ? 14 : 0) + 20);
 }
 
 void AddOrderItemsScreen::refreshPanel() {
@@ -582,14 +493,6 @@ void AddOrderItemsScreen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutDirectionChange) showTitle();
 }
 
-bool AddOrderItemsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == gridScroll_->viewport() && event->type() == QEvent::Resize) placeCards();
-    if (watched == gridScroll_->viewport() && event->type() == QEvent::LayoutDirectionChange) {
-        placeCards();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void AddOrderItemsScreen::relayout() {
     const int windowWidth = window()->width();
     wide_ = windowWidth >= kWideWindow;
@@ -597,27 +500,10 @@ void AddOrderItemsScreen::relayout() {
     divider_->setVisible(wide_);
     panel_->setFixedWidth(windowWidth >= 1200 ? 360 : 320);
     bottomBar_->setVisible(!wide_ && products_.hasValue() && !products_.hasError());
-    placeCards();
-}
-
-// A barcode typed before every product is known is looked up once they are.
-void AddOrderItemsScreen::onSearchChanged(const QString& text) {
-    clearSearch_->setVisible(!text.trimmed().isEmpty());
-    if (!catalogue_->isComplete()) {
-        catalogue_->afterComplete([this, text] { (void)takeBarcode(text); });
-        refreshGrid();
-        return;
-    }
-    if (!takeBarcode(text)) refreshGrid();
-}
-
-bool AddOrderItemsScreen::takeBarcode(const QString& text) {
-    const std::optional<ProductEntity> product = catalogue_->uniqueBarcode(text);
-    if (!product) return false;
-    _changeQuantity(*product, +1);
-    // Cleared once this change has finished: clearing inside it loses the next scan.
-    QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
-    return true;
+    // The outer margins less the half gap each cell keeps at its sides and the gap below it.
+    const int side = (wide_ ? 20 : 16) - OrderMenuItemDelegate::kSpacing / 2;
+    grid_->setMargins(QMargins(side, 4, side, 20 - OrderMenuItemDelegate::kSpacing));
+    grid_->updateCells();
 }
 
 void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delta) {
@@ -629,7 +515,7 @@ void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delt
                                  textsFor(this).maximumQuantityAvailableStock(product.stockQty));
             return;
         case OrderItemsSelection::Change::changed:
-            refreshGrid();
+            model_->picksChanged();
             refreshPanel();
             refreshSubmit();
             return;

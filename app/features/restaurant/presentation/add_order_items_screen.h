@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFrame>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,8 +16,13 @@
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
+class BarcodeEntry;
 class CatalogueModel;
 class BusyButton;
+class CardGridView;
+class OrderMenuItemDelegate;
+class ProductGridModel;
+class QModelIndex;
 class ElidedLinesLabel;
 class FlowLayout;
 class ManagementPage;
@@ -30,43 +33,6 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-
-// One product of the add-items grid: its category icon with the picked units as a badge,
-// name, price, and "-", the units and "+". A tap adds one unit.
-class ProductImageTile;
-
-class OrderMenuItemCard : public QFrame {
-    Q_OBJECT
-
-public:
-    OrderMenuItemCard(const AppTheme& theme, QWidget* parent = nullptr);
-    void show(const ProductEntity& product, const QString& iconName, const QString& currency,
-              int64_t quantity, bool canAdd);
-    using QFrame::show;
-
-    const ProductEntity& product() const { return product_; }
-    QToolButton* minusButton() const { return minus_; }
-    QToolButton* plusButton() const { return plus_; }
-    QString badgeText() const;
-
-signals:
-    void changeRequested(const ProductEntity& product, int delta);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    AppTheme theme_;
-    ProductEntity product_;
-    bool canAdd_ = false;
-    ProductImageTile* image_;
-    QLabel* badge_;
-    ElidedLinesLabel* name_;
-    QLabel* price_;
-    QLabel* quantity_;
-    QToolButton* minus_;
-    QToolButton* plus_;
-};
 
 // Adds products to an open order: a grid of the business's available products with search,
 // barcode entry and category chips, the picked units in a side panel (from 900 wide) or a
@@ -92,7 +58,11 @@ public:
     QToolButton* scanButton() const { return scan_; }
     QScrollArea* chipRow() const { return chipScroll_; }
     QList<QPushButton*> chips() const { return chipButtons_; }
-    QList<OrderMenuItemCard*> cards() const;
+    // The product grid, its model (the shown products) and the names it shows, in order.
+    CardGridView* productGrid() const { return grid_; }
+    ProductGridModel* productModel() const { return model_; }
+    OrderMenuItemDelegate* cardDelegate() const { return delegate_; }
+    QList<QString> shownNames() const;
     int gridColumns() const { return columns_; }
     QWidget* selectionPanel() const { return panel_; }
     QWidget* bottomBar() const { return bottomBar_; }
@@ -111,7 +81,6 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showTitle();
@@ -119,12 +88,10 @@ private:
     void refresh();
     void refreshChips();
     void refreshGrid();
-    void placeCards();
+    void cardClicked(const QModelIndex& index, const QPoint& inCell);
     void refreshPanel();
     void refreshSubmit();
     void relayout();
-    void onSearchChanged(const QString& text);
-    bool takeBarcode(const QString& text);
     void openScanScreen();
 
     ProviderContainer& container_;
@@ -132,12 +99,12 @@ private:
     SaleEntity sale_;
     OrderItemsSelection selection_;
     CatalogueModel* catalogue_ = nullptr;
+    BarcodeEntry* barcodes_ = nullptr;
     bool submitting_ = false;
     bool succeeded_ = false;
     bool wide_ = false;
     int columns_ = 2;
     AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
-    std::vector<ProductEntity> shown_;
 
     ManagementPage* page_;
     QStackedWidget* body_;
@@ -153,11 +120,10 @@ private:
     FlowLayout* chipFlow_;
     QList<QPushButton*> chipButtons_;
     QStackedWidget* gridStack_;
-    QScrollArea* gridScroll_;
-    QWidget* gridHost_;
+    ProductGridModel* model_;
+    CardGridView* grid_;
+    OrderMenuItemDelegate* delegate_;
     QLabel* noMatch_;
-    std::map<QString, OrderMenuItemCard*> cards_;
-    std::vector<QString> cardOrder_;
     QWidget* divider_;
     QWidget* panel_;
     QLabel* panelCount_;

@@ -25,3 +25,9 @@ struct ProductEntity {
     QDateTime createdAt;
     QDateTime updatedAt;
 };
+
+// Tracks stock and is not a service: the only kind of product ever refused for stock, and
+// only while the business blocks sales when out of stock.
+inline bool isStockLimited(const ProductEntity& product) {
+    return product.tracksStock && !product.isService;
+}

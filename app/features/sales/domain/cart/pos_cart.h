@@ -4,12 +4,6 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/sales/domain/cart/cart_state.h"
 
-// Tracks stock and is not a service: the only kind of product ever refused for stock, and
-// only while the business blocks sales when out of stock.
-inline bool isStockLimited(const ProductEntity& product) {
-    return product.tracksStock && !product.isService;
-}
-
 // The notifier of the register's cart. Every operation is synchronous, builds a new state
 // and publishes it; a refused addition returns false and leaves the state as it was.
 class PosCart : public Notifier<CartState> {

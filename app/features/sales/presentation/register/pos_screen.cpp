@@ -27,6 +27,7 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -113,6 +114,17 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
 
     buildFloatingCart();
     catalogue_ = new CatalogueModel(CatalogueRules::forRegister(), this);
+    barcodes_ =
+        new BarcodeEntry(catalogue_,
+                         {.text = [this] { return search_->text(); },
+                          .setText = [this](const QString& text) { search_->setText(text); }},
+                         {.barcode = [this](const ProductEntity& product) { tapProduct(product); },
+                          .enter = [this](const ProductEntity& product) { tapProduct(product); },
+                          .filter =
+                              [this] {
+                                  if (catalogue_->hasProducts()) refreshGrid();
+                              }},
+                         this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] {
         if (business_) refreshAll();
     });
@@ -204,8 +216,13 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     search_->setAttribute(Qt::WA_InputMethodEnabled, false);
     searchIcon_ = search_->addAction(appIcon(AppIcon::search, p.onSurfaceVariant, 20),
                                      QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
-    connect(search_, &QLineEdit::returnPressed, this, &PosScreen::onSearchSubmitted);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (business_ && barcodes_) barcodes_->textChanged(text);
+    });
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (business_ && barcodes_) barcodes_->entered();
+        search_->setFocus();
+    });
     searchRow->addWidget(search_, 1);
     clearSearch_ = makeIconButton(AppIcon::close, QString(), p.onSurfaceVariant, 20, productPane_);
     clearSearch_->setObjectName(QStringLiteral("posSearchClear"));
@@ -665,44 +682,6 @@ void PosScreen::tapProduct(const ProductEntity& product) {
         message = t.cannotAddThisProduct();
     }
     AppSnackBar::warning(this, container_, message);
-}
-
-// A barcode typed before every product is known (the register just opened) is looked up once
-// they are; the grid meanwhile narrows what it shows.
-void PosScreen::onSearchChanged(const QString& text) {
-    if (!business_) return;
-    if (!catalogue_->isComplete()) {
-        catalogue_->afterComplete([this, text] { (void)takeBarcode(text); });
-        if (catalogue_->hasProducts()) refreshGrid();
-        return;
-    }
-    if (!takeBarcode(text) && catalogue_->hasProducts()) refreshGrid();
-}
-
-bool PosScreen::takeBarcode(const QString& text) {
-    std::optional<ProductEntity> match = catalogue_->uniqueBarcode(text);
-    if (!match) return false;
-    tapProduct(*match);
-    QPointer<PosScreen> guard(this);
-    QTimer::singleShot(0, this, [guard] {
-        if (guard) guard->search_->clear();
-    });
-    return true;
-}
-
-void PosScreen::onSearchSubmitted() {
-    const QString text = search_->text().trimmed();
-    if (!text.isEmpty() && business_) {
-        catalogue_->afterComplete([this, text] { takeSearchMatch(text); });
-    }
-    search_->setFocus();
-}
-
-void PosScreen::takeSearchMatch(const QString& text) {
-    if (std::optional<ProductEntity> match = catalogue_->uniqueSearchMatch(text)) {
-        tapProduct(*match);
-        search_->clear();
-    }
 }
 
 void PosScreen::setKeyboardVisible(bool visible) {

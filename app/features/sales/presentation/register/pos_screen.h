@@ -15,6 +15,7 @@
 #include "features/sales/domain/cart/cart_state.h"
 
 class AppErrorHost;
+class BarcodeEntry;
 class BarcodeFeedbackSounds;
 class CatalogueModel;
 class CartPanel;
@@ -87,10 +88,6 @@ private:
     void relayoutForWidth();
     void placeFloatingButton();
 
-    void onSearchChanged(const QString& text);
-    bool takeBarcode(const QString& text);
-    void onSearchSubmitted();
-    void takeSearchMatch(const QString& text);
     void tapProduct(const ProductEntity& product);
     void setKeyboardVisible(bool visible);
     void keyboardInsert(const QString& text);
@@ -107,6 +104,8 @@ private:
         AsyncValue<PosFeedbackPreferences>::loading();
     CartState cart_;
     CatalogueModel* catalogue_ = nullptr;
+    // Takes barcodes and Enter from the search field.
+    BarcodeEntry* barcodes_ = nullptr;
     // The chips the row shows.
     std::vector<CategoryEntity> chipCategories_;
     std::optional<QString> subscribedBusinessId_;

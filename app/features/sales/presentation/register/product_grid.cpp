@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/utils/money_format.h"
-#include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/category_icon.h"
@@ -16,115 +15,6 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/product_image_tile.h"
-
-ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent) {}
-
-void ProductGridModel::setRows(std::shared_ptr<const std::vector<ProductEntity>> all,
-                               std::vector<int> rows) {
-    // The same rows of the same list: the view keeps its layout of thousands of cells.
-    if (all == all_ && rows == rows_) return;
-    beginResetModel();
-    all_ = std::move(all);
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void ProductGridModel::updateProducts(std::shared_ptr<const std::vector<ProductEntity>> all,
-                                      const std::vector<int>& changed) {
-    all_ = std::move(all);
-    for (int position : changed) {
-        // The rows are positions in list order.
-        const auto at = std::lower_bound(rows_.begin(), rows_.end(), position);
-        if (at == rows_.end() || *at != position) continue;
-        const QModelIndex row = index(int(at - rows_.begin()));
-        emit dataChanged(row, row);
-    }
-}
-
-void ProductGridModel::setTextContext(const QObject* context) { textContext_ = context; }
-
-void ProductGridModel::languageChanged() {
-    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
-}
-
-void ProductGridModel::setCategories(const std::vector<CategoryEntity>& categories) {
-    categoryIcons_.clear();
-    for (const CategoryEntity& category : categories) {
-        categoryIcons_.emplace(category.id, category.iconName);
-    }
-    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
-}
-
-void ProductGridModel::setCurrency(const QString& currency) {
-    if (currency == currency_) return;
-    currency_ = currency;
-    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
-}
-
-void ProductGridModel::setHideUntrackedStock(bool hide) {
-    if (hide == hideUntrackedStock_) return;
-    beginResetModel();
-    hideUntrackedStock_ = hide;
-    endResetModel();
-}
-
-void ProductGridModel::setEnforceStock(bool enforce) {
-    if (enforce == enforceStock_) return;
-    beginResetModel();
-    enforceStock_ = enforce;
-    endResetModel();
-}
-
-bool ProductGridModel::isEnabled(const ProductEntity& product) const {
-    return !(enforceStock_ && isStockLimited(product) && product.stockQty < 1);
-}
-
-QString ProductGridModel::stockText(const ProductEntity& product,
-                                    const AppLocalizations& texts) const {
-    if (hideUntrackedStock_ && !product.tracksStock) return QString();
-    if (product.isService) return texts.service();
-    if (!product.tracksStock) return texts.stockNotTracked();
-    if (product.stockQty < 1) return texts.outOfStock();
-    return texts.stockCount(product.stockQty);
-}
-
-std::optional<QString> ProductGridModel::iconKeyFor(const ProductEntity& product) const {
-    if (!product.categoryId) return std::nullopt;
-    auto it = categoryIcons_.find(*product.categoryId);
-    if (it == categoryIcons_.end()) return std::nullopt;
-    return it->second;
-}
-
-int ProductGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const ProductEntity& product = productAt(index.row());
-    switch (role) {
-        case Qt::DisplayRole:
-            return product.name;
-        case ProductIdRole:
-            return product.id;
-        case EnabledRole:
-            return isEnabled(product);
-        case Qt::AccessibleTextRole: {
-            const AppLocalizations& texts = registerTexts(textContext_.data());
-            return QStringList{product.name, formatMoney(currency_, product.price),
-                               stockText(product, texts)}
-                .join(QStringLiteral(", "));
-        }
-        default:
-            return {};
-    }
-}
-
-Qt::ItemFlags ProductGridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return isEnabled(productAt(index.row())) ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
-                                             : Qt::ItemNeverHasChildren;
-}
 
 namespace {
 
@@ -273,52 +163,21 @@ QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 ProductGridView::ProductGridView(const AppTheme& theme, ProductGridModel* model,
                                  std::function<void(const ProductEntity&)> onTap, QWidget* parent)
-    : QListView(parent), model_(model) {
+    : CardGridView(parent), model_(model) {
     setObjectName(QStringLiteral("productGrid"));
-    model->setTextContext(this);
+    model->setTexts([this]() -> const AppLocalizations& { return registerTexts(this); });
     setModel(model);
-    // A tap must leave the keyboard focus in the search field, where a barcode reader types.
-    setFocusPolicy(Qt::NoFocus);
     setItemDelegate(new ProductCardDelegate(theme, this));
-    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
-    // mode places every item in a tree of its own: a keystroke that narrows 100,000 products
-    // lays them out again.
-    setViewMode(QListView::ListMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setWrapping(true);
-    setFlow(QListView::LeftToRight);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(this, &QListView::clicked, this, [this, onTap](const QModelIndex& index) {
         if (!index.isValid()) return;
         const ProductEntity& product = model_->productAt(index.row());
         if (model_->isEnabled(product) && onTap) onTap(product);
     });
+    setCellRule([this](int width) {
+        columns_ = productGridCrossAxisCount(this);
+        const int cell = std::max(60, width / std::max(1, columns_));
+        return QSize(cell, int(cell / kAspect));
+    });
 }
 
-void ProductGridView::updateGeometryForWindow() {
-    columns_ = productGridCrossAxisCount(this);
-    // The list lays its cells out against the width beside a scroll bar whether one shows or
-    // not, and starts a new row when a cell would reach that edge exactly. Cells cut from
-    // the full width would wrap to one column fewer, and a wrapped list that grows a scroll
-    // bar would stay wrapped, since the view itself is not resized then.
-    const int scrollBar =
-        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const int available = maximumViewportSize().width() - scrollBar - 1;
-    const int cell = std::max(60, available / std::max(1, columns_));
-    const int height = int(cell / kAspect);
-    const QSize grid(cell, height);
-    if (gridSize() != grid) setGridSize(grid);
-}
-
-void ProductGridView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    updateGeometryForWindow();
-}
+void ProductGridView::updateGeometryForWindow() { updateCells(); }

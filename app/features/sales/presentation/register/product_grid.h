@@ -1,68 +1,14 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QListView>
-#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/product_grid_model.h"
+#include "shared/card_grid_view.h"
 #include "ui/theme/app_theme.h"
 
 class AppLocalizations;
-
-// The register's product cards as one list view over a model, so tens of thousands of
-// products cost one paint per visible card rather than one widget each.
-class ProductGridModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { ProductIdRole = Qt::UserRole + 1, EnabledRole };
-
-    explicit ProductGridModel(QObject* parent = nullptr);
-
-    // The shown products: positions in `all`, in order. The business's categories (for the
-    // card icons), the currency and whether stock blocks sales.
-    void setRows(std::shared_ptr<const std::vector<ProductEntity>> all, std::vector<int> rows);
-    // The same products at the same positions, those at `changed` with new values (stock,
-    // price, image): the cards shown for them are painted again, nothing else moves.
-    void updateProducts(std::shared_ptr<const std::vector<ProductEntity>> all,
-                        const std::vector<int>& changed);
-    void setCategories(const std::vector<CategoryEntity>& categories);
-    void setCurrency(const QString& currency);
-    void setEnforceStock(bool enforce);
-    // The restaurant flavour: products that do not track stock get no stock line.
-    void setHideUntrackedStock(bool hide);
-    // The view whose language the accessible texts speak; a language change repaints.
-    void setTextContext(const QObject* context);
-    void languageChanged();
-
-    const ProductEntity& productAt(int row) const { return (*all_)[size_t(rows_[size_t(row)])]; }
-    // The card is tappable: not a stock-limited product out of stock while stock is enforced.
-    bool isEnabled(const ProductEntity& product) const;
-    // "Service", "Not tracked", "Out of stock" or "Stock n"; empty when the line is hidden.
-    QString stockText(const ProductEntity& product, const AppLocalizations& texts) const;
-    std::optional<QString> iconKeyFor(const ProductEntity& product) const;
-    const QString& currency() const { return currency_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    std::shared_ptr<const std::vector<ProductEntity>> all_ =
-        std::make_shared<const std::vector<ProductEntity>>();
-    std::vector<int> rows_;
-    std::map<QString, QString> categoryIcons_;
-    QPointer<const QObject> textContext_;
-    QString currency_;
-    bool enforceStock_ = false;
-    bool hideUntrackedStock_ = false;
-};
 
 // Paints one product card: image or category icon, name in two lines, price, stock line,
 // the texts at the start side of the layout direction; a disabled card at 55 % opacity.
@@ -92,8 +38,9 @@ private:
     AppTheme theme_;
 };
 
-// The grid: columns from the window width, 12 px between cells, cells 0.88 as wide as high.
-class ProductGridView : public QListView {
+// The register's grid: columns from the window width, 12 px between cells, cells 0.88 as wide
+// as high.
+class ProductGridView : public CardGridView {
     Q_OBJECT
 public:
     static constexpr int kSpacing = 12;
@@ -103,9 +50,6 @@ public:
                     std::function<void(const ProductEntity&)> onTap, QWidget* parent = nullptr);
     int columnCount() const { return columns_; }
     void updateGeometryForWindow();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ProductGridModel* model_;

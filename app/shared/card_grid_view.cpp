@@ -1,0 +1,78 @@
+#include "shared/card_grid_view.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+CardGridView::CardGridView(QWidget* parent) : QListView(parent) {
+    // A tap must leave the keyboard focus in the search field, where a barcode reader types.
+    setFocusPolicy(Qt::NoFocus);
+    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
+    // mode places every item in a tree of its own: a keystroke that narrows 100,000 products
+    // lays them out again.
+    setViewMode(QListView::ListMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setFlow(QListView::LeftToRight);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void CardGridView::setCellRule(CellRule rule) {
+    rule_ = std::move(rule);
+    updateCells();
+}
+
+void CardGridView::setMargins(const QMargins& margins) {
+    if (margins == viewportMargins()) return;
+    setViewportMargins(margins);
+    updateCells();
+}
+
+int CardGridView::cellsPerRow() const {
+    const QSize grid = gridSize();
+    if (grid.width() <= 0) return 1;
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return std::max(1, (maximumViewportSize().width() - scrollBar - 1) / grid.width());
+}
+
+void CardGridView::updateCells() {
+    if (!rule_) return;
+    // The list lays its cells out against the width beside a scroll bar whether one shows or
+    // not, and starts a new row when a cell would reach that edge exactly. Cells cut from
+    // the full width would wrap to one column fewer, and a wrapped list that grows a scroll
+    // bar would stay wrapped, since the view itself is not resized then.
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const QSize grid = rule_(maximumViewportSize().width() - scrollBar - 1);
+    if (gridSize() != grid) setGridSize(grid);
+}
+
+void CardGridView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    updateCells();
+}
+
+void CardGridView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void CardGridView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const bool same = index.isValid() && QPersistentModelIndex(index) == pressed_;
+    pressed_ = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton || !same) return;
+    emit cardClicked(index, at - visualRect(index).topLeft());
+}
