@@ -96,6 +96,8 @@ tallymar_app_sources(
   overlay_page.h
   page_slide.cpp
   page_slide.h
+  period_filter_model.cpp
+  period_filter_model.h
   pill_chip.cpp
   pill_chip.h
   placeholder_page.cpp

@@ -6,6 +6,8 @@ tallymar_data_sources(
   checked_int64.h
   clock.cpp
   clock.h
+  day_period.cpp
+  day_period.h
   english_dates.cpp
   english_dates.h
   id_generator.cpp

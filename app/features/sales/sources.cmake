@@ -47,7 +47,6 @@ tallymar_data_sources(
   domain/exports/transactions_export_csv.h
   domain/history/balance_split.cpp
   domain/history/balance_split.h
-  domain/history/history_period.cpp
   domain/history/history_period.h
   domain/history/sales_history_view.cpp
   domain/history/sales_history_view.h

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTranslator>
+#include <QVariantAnimation>
 
 #include "features/auth/presentation/pin_dots_row.h"
 #include "features/auth/presentation/pin_login_screen.h"
@@ -528,8 +529,11 @@ TEST_F(PinLoginTest, RightToLeftTheHeaderMirrorsAndTheDotsFillFromTheStart) {
     auto* row = static_cast<pin_login::PinDotsRow*>(dots());
     EXPECT_GT(row->dotCenter(0).x(), row->dotCenter(1).x());
     EXPECT_GT(row->dotCenter(1).x(), row->dotCenter(7).x());
-    // The first filled dot is painted at the right end.
-    QTest::qWait(250);
+    // The first filled dot is painted at the right end, once the dots have filled in.
+    auto* fill = row->findChild<QVariantAnimation*>();
+    ASSERT_NE(fill, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([fill] { return fill->state() == QAbstractAnimation::Stopped; }, 60000));
     const QImage image = row->grab().toImage();
     const QColor primary = AppTheme::light().colorScheme.primary;
     const QPoint first = row->dotCenter(0).toPoint();

@@ -10,6 +10,7 @@
 #include "shared/category_icon.h"
 #include "shared/layout_start_text.h"
 #include "support/ui/cut_texts.h"
+#include "support/ui/layouts_settled.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(CategoriesTest, TheIconGridsAndTheDialogTextsAreWhole) {
                 }
                 ASSERT_NE(dialog, nullptr);
                 ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
-                QTest::qWait(30);
+                ASSERT_TRUE(layoutsSettle(dialog));
                 const QString where = QStringLiteral("%1 at %2%3")
                                           .arg(language)
                                           .arg(width)

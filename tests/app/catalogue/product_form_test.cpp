@@ -15,6 +15,7 @@
 #include "features/products/presentation/barcode_scanner_screen.h"
 #include "shared/camera_image_picker.h"
 #include "support/ui/cut_texts.h"
+#include "support/ui/layouts_settled.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST_F(ProductFormTest, NoTextIsCutAtAnyWidthOrLanguage) {
                 mountFormIn(QLocale(QString::fromLatin1(language)), id, width);
                 form->pickImage(ImagePickerSource::gallery);  // "Remove" shows too
                 ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
-                QTest::qWait(30);
+                ASSERT_TRUE(layoutsSettle(window.get()));
                 EXPECT_EQ(cutTexts(form.get()), QStringList())
                     << language << " at " << width << (id ? " editing" : " new");
                 // The image buttons, on one line or two, stay whole inside their card.

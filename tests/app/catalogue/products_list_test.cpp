@@ -2,6 +2,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 #include <cmath>
 
 #include "catalogue_fixture.h"
@@ -14,6 +15,7 @@
 #include "support/database_fixture.h"
 #include "support/held_index_pool.h"
 #include "support/ui/cut_texts.h"
+#include "support/ui/layouts_settled.h"
 
 namespace {
 
@@ -46,7 +48,21 @@ public:
     QString currency;
 };
 
-class ProductsListTest : public CatalogueFixture {};
+class ProductsListTest : public CatalogueFixture {
+protected:
+    // The category chips shown, "All" among them: one per category once they are read.
+    int chipCount() const {
+        return int(
+            list->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("productsChip")).size());
+    }
+    // The availability pills' blends under way.
+    int pillMotions() const {
+        int count = 0;
+        for (QVariantAnimation* motion : list->findChildren<QVariantAnimation*>())
+            count += dynamic_cast<ProductListCardDelegate*>(motion->parent()) != nullptr;
+        return count;
+    }
+};
 
 }  // namespace
 
@@ -320,7 +336,8 @@ TEST_F(ProductsListTest, ManyChipsScrollInsteadOfBeingSqueezed) {
     for (const char* language : {"en", "ar", "de"}) {
         for (const int width : {1280, 900, 480}) {
             mountListIn(QLocale(QString::fromLatin1(language)), width);
-            QTest::qWait(50);
+            ASSERT_TRUE(pumpUntil([this] { return chipCount() == 13; }, 60000));
+            ASSERT_TRUE(layoutsSettle(window.get()));
             const QString where = QStringLiteral("%1 at %2 px").arg(language).arg(width);
             auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("productsChipScroll"));
             const QList<QAbstractButton*> chips =
@@ -384,7 +401,9 @@ TEST_F(ProductsListTest, CardsReadFromTheirStartSide) {
     for (const auto& [language, direction] :
          {std::pair{"ar", Qt::RightToLeft}, std::pair{"en", Qt::LeftToRight}}) {
         mountListIn(QLocale(QString::fromLatin1(language)), 1280);
-        QTest::qWait(50);
+        // The card names its category once the categories are read.
+        ASSERT_TRUE(pumpUntil([this] { return chipCount() == 2; }, 60000));
+        ASSERT_TRUE(layoutsSettle(window.get()));
         const ProductCardGeometry g = ProductCardGeometry::of(list->grid()->cardRect(0), direction);
         const bool rtl = direction == Qt::RightToLeft;
         if (rtl) {
@@ -427,7 +446,8 @@ TEST_F(ProductsListTest, NoTextIsCutAtAnyWidthOrLanguage) {
     for (const char* language : {"en", "ar", "de"}) {
         for (const int width : {1280, 900, 480}) {
             mountListIn(QLocale(QString::fromLatin1(language)), width);
-            QTest::qWait(30);
+            ASSERT_TRUE(pumpUntil([this] { return chipCount() == 2; }, 60000));
+            ASSERT_TRUE(layoutsSettle(window.get()));
             EXPECT_EQ(cutTexts(list.get()), QStringList()) << language << " at " << width;
             if (width >= 600) {
                 const auto x = [this](const QWidget* w) {
@@ -489,7 +509,7 @@ TEST_F(ProductsListTest, TheCountPillIsRoundEndedInEveryLanguage) {
     for (const char* language : {"en", "ar", "de"}) {
         SCOPED_TRACE(language);
         mountListIn(QLocale(QString::fromLatin1(language)), 1280);
-        QTest::qWait(30);
+        ASSERT_TRUE(layoutsSettle(window.get()));
         auto* pill = list->findChild<QLabel*>(QStringLiteral("productsCount"));
         ASSERT_NE(pill, nullptr);
         const QImage shot =
@@ -530,7 +550,7 @@ TEST_F(ProductsListTest, TheAvailabilityPillHoldsItsWholeWordInEveryLanguage) {
     const QColor onGround(0xD1, 0xFA, 0xE5);
     for (const char* language : {"en", "ar", "de"}) {
         mountListIn(QLocale(QString::fromLatin1(language)), 900);
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutsSettle(window.get()));
         const QImage shot = list->grid()->viewport()->grab().toImage();
         ASSERT_EQ(shot.devicePixelRatio(), 1.0);
         for (const char* name : {"Apple", "Bun"}) {
@@ -575,11 +595,14 @@ TEST_F(ProductsListTest, TheAvailabilityPillBlendsIntoItsNewLook) {
             return settled == ground() && settled != first;
         },
         60000));
-    // At rest it keeps one look: the blend has ended.
-    QTest::qWait(ProductListCardDelegate::kPillMilliseconds * 3);
+    // At rest it keeps one look: once the blend's motion is gone, pictures taken again match
+    // and start no new one.
+    ASSERT_TRUE(pumpUntil([this] { return pillMotions() == 0; }, 60000));
     settled = ground();
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_EQ(ground(), settled);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pillMotions(), 0);
     EXPECT_NE(settled, onGround);
     EXPECT_GT(first.green() - settled.green(), 0) << "the green ground gave way to the off one";
 }

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "app/auth/signin_fixture.h"
@@ -414,7 +416,6 @@ TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
         scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
         QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         mountWizard(1100);
-        QTest::qWait(300);  // the current step's highlight fades in
         auto* name = find<QLabel>(QStringLiteral("onboardingProductName"));
         // A label lines its text up by the text's own direction: a Latin name needs a side.
         EXPECT_EQ(name->alignment() & (Qt::AlignLeft | Qt::AlignRight),
@@ -422,6 +423,16 @@ TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
             << code;
 
         QWidget* step = find(QStringLiteral("onboardingSidebarStep"));
+        // The current step's highlight fades in: the picture is taken once every step is still.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [step] {
+                const auto fades = step->parentWidget()->findChildren<QVariantAnimation*>();
+                return step->property("stepState").isValid() && !fades.isEmpty() &&
+                       std::all_of(fades.begin(), fades.end(), [](QVariantAnimation* fade) {
+                           return fade->state() == QAbstractAnimation::Stopped;
+                       });
+            },
+            60000));
         // On the sidebar's gradient, which the step itself does not paint.
         const QImage image = step->parentWidget()->grab(step->geometry()).toImage();
         // White text on the gradient, left of or right of the 28-pixel circle at the start.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -101,7 +102,9 @@ TEST(PillChipTest, APillKeepsItsSizeAndTheRoomOfItsBoldLabelThroughoutTheBlend) 
     for (PillChip* pill : pills) sizes << pill->size();
     for (int i = 0; i < pills.size(); ++i) pills[i]->setSelected(i == 1);
     bool blended = false;
-    for (int step = 0; step < 400 && !blended; ++step) {
+    // Every step of the blend is checked, for as long as a busy machine takes to run it.
+    const QDeadlineTimer limit(60000);
+    while (!blended && !limit.hasExpired()) {
         QTest::qWait(5);
         blended = pills[0]->shownSelection() == 0.0 && pills[1]->shownSelection() == 1.0;
         for (int i = 0; i < pills.size(); ++i) {

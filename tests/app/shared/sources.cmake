@@ -14,6 +14,7 @@ tallymar_test_sources(
   layout_start_text_test.cpp
   lazy_row_list_test.cpp
   on_screen_keyboard_test.cpp
+  period_filter_model_test.cpp
   pill_chip_test.cpp
   product_image_tile_test.cpp
   product_image_views_test.cpp

@@ -27,17 +27,23 @@ TEST(ComboPopup, TheOpenListIsRoundedAndHighlightsTheCurrentChoiceInTheThemesCol
         box->showPopup();
         QAbstractItemView* view = box->view();
         ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
-        QTest::qWait(50);
         QWidget* popup = view->window();
         EXPECT_TRUE(popup->testAttribute(Qt::WA_TranslucentBackground));
-        const QImage image = popup->grab().toImage();
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "a square corner";
 
         const QColor highlight = theme.colorScheme.secondaryContainer;
         const QRect current = view->visualRect(view->model()->index(1, 0));
         const QRect other = view->visualRect(view->model()->index(2, 0));
         const QPoint offset = view->viewport()->mapTo(popup, QPoint(0, 0));
         const int y = current.center().y() + offset.y();
+        // The list is taken once it shows the current row, however long it takes to open.
+        QImage image;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                image = popup->grab().toImage();
+                return image.pixelColor(current.center() + offset).name() == highlight.name();
+            },
+            60000));
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "a square corner";
         for (const int x : {current.left() + 4, current.center().x(), current.right() - 4}) {
             EXPECT_EQ(image.pixelColor(x + offset.x(), y).name(), highlight.name()) << x;
         }

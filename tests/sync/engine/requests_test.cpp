@@ -179,7 +179,13 @@ TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
         waitFor(sent);
         EXPECT_FALSE(failureOf(sent).isEmpty());
     }
-    QTest::qWait(100);  // a real interval for a forwarded request to arrive, if one went
+    // A request forwarded there went before its answer came back; a line the test sends
+    // there itself, once it has arrived, shows that everything sent before it has too.
+    QTcpSocket last;
+    last.connectToHost(QHostAddress(QHostAddress::LocalHost), elsewhere.serverPort());
+    ASSERT_TRUE(last.waitForConnected(60000));
+    last.write("sent-last-by-the-test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains("sent-last-by-the-test"); }, 60000));
     EXPECT_FALSE(received.contains(kCode)) << received.toStdString();
 
     HttpReply within = HttpReply::error(307, QStringLiteral("moved"));

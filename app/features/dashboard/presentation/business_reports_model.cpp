@@ -23,12 +23,8 @@ BusinessReportsModel::BusinessReportsModel(ProviderContainer& container,
           [](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>&) {})) {}
 
 ReportPeriod BusinessReportsModel::currentPeriod() const {
-    return reportPeriodFor(period_, custom_, refunded_, clock_->now());
-}
-
-void BusinessReportsModel::setCustomRange(const ReportDateRange& range) {
-    custom_ = range;
-    period_ = ReportPeriodChoice::custom;
+    return reportPeriodFor(periods_.period(), periods_.customRange(), periods_.refunded(),
+                           clock_->now());
 }
 
 void BusinessReportsModel::load() {

@@ -11,6 +11,7 @@
 #include "core/utils/clock.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
+#include "shared/period_filter_model.h"
 
 // The business reports without their widgets: the period chosen (a choice, a custom range and
 // the refund filter), loading, the error of the last load, and the bundle it made with the
@@ -25,15 +26,16 @@ public:
     BusinessReportsModel(ProviderContainer& container, std::function<QString()> localeName,
                          QObject* parent = nullptr);
 
-    ReportPeriodChoice period() const { return period_; }
-    const std::optional<ReportDateRange>& customRange() const { return custom_; }
-    std::optional<bool> refundedFilter() const { return refunded_; }
+    ReportPeriodChoice period() const { return periods_.period(); }
+    const std::optional<ReportDateRange>& customRange() const { return periods_.customRange(); }
+    std::optional<bool> refundedFilter() const { return periods_.refunded(); }
     ReportPeriod currentPeriod() const;
-    // The filters; the next load reads them.
-    void setPeriod(ReportPeriodChoice period) { period_ = period; }
-    void setRefundedFilter(std::optional<bool> refunded) { refunded_ = refunded; }
+    // The filters with their chips' labels and selection; the next load reads them.
+    const PeriodFilterModel& periods() const { return periods_; }
+    void setPeriod(ReportPeriodChoice period) { periods_.choose(period); }
+    void setRefundedFilter(std::optional<bool> refunded) { periods_.setRefunded(refunded); }
     // The range, and the custom period with it.
-    void setCustomRange(const ReportDateRange& range);
+    void setCustomRange(const ReportDateRange& range) { periods_.applyCustomRange(range); }
 
     // Reads the period again. Without a current business it waits: isWaitingForBusiness().
     void load();
@@ -53,9 +55,10 @@ private:
     ProviderContainer& container_;
     std::function<QString()> localeName_;
     std::shared_ptr<Clock> clock_;
-    ReportPeriodChoice period_ = ReportPeriodChoice::month;
-    std::optional<ReportDateRange> custom_;
-    std::optional<bool> refunded_;
+    PeriodFilterModel periods_{
+        {DayPeriod::all, DayPeriod::today, DayPeriod::week, DayPeriod::month, DayPeriod::custom},
+        DayPeriod::month,
+        QStringLiteral(" - ")};
     bool loading_ = true;
     bool waiting_ = false;
     std::optional<QString> error_;

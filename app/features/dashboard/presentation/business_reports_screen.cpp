@@ -21,7 +21,6 @@
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
-#include "core/utils/english_dates.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/domain/reports/report_csv.h"
 #include "features/dashboard/presentation/business_report_cards.h"
@@ -139,10 +138,8 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     auto* chipBox = new QHBoxLayout(chipRow);
     chipBox->setContentsMargins(0, 0, 0, 0);
     chipBox->setSpacing(8);
-    const ReportPeriodChoice choices[] = {ReportPeriodChoice::all, ReportPeriodChoice::today,
-                                          ReportPeriodChoice::week, ReportPeriodChoice::month,
-                                          ReportPeriodChoice::custom};
-    for (ReportPeriodChoice choice : choices) {
+    const PeriodFilterModel& periods = model_->periods();
+    for (int i = 0; i < periods.chipCount(); ++i) {
         auto* chip = new QPushButton(chipRow);
         chip->setObjectName(QStringLiteral("reportsPeriodChip"));
         chip->setCheckable(true);
@@ -150,11 +147,11 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
         setButtonVariant(chip, AppButtonVariant::chip);
         chipBox->addWidget(chip);
         chips_ << chip;
-        connect(chip, &QPushButton::clicked, this, [this, choice] {
-            if (choice == ReportPeriodChoice::custom) {
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            if (model_->periods().chipOpensPicker(i)) {
                 pickCustomDateRange();
             } else {
-                choosePeriod(choice);
+                choosePeriod(model_->periods().chipPeriod(i));
             }
         });
     }
@@ -164,8 +161,8 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     filterColumn->addWidget(chipScroll);
     auto* segmentRow = new QHBoxLayout();
     segmentRow->setSpacing(0);
-    const std::optional<bool> values[] = {std::nullopt, false, true};
-    for (const std::optional<bool>& value : values) {
+    for (int i = 0; i < PeriodFilterModel::refundSegmentCount; ++i) {
+        const std::optional<bool> value = PeriodFilterModel::refundStateAt(i);
         auto* segment = new QPushButton(filters_);
         segment->setObjectName(QStringLiteral("reportsRefundSegment"));
         segment->setCheckable(true);
@@ -211,11 +208,10 @@ void BusinessReportsScreen::refreshTexts() {
     export_->setToolTip(t.export_());
     exportMenu_->actions()[0]->setText(t.exportPdf());
     exportMenu_->actions()[1]->setText(t.exportCsv());
-    const QString chipTexts[] = {t.allDates(), t.today(), t.sevenDays(), t.thirtyDays(),
-                                 customChipLabel()};
+    const PeriodFilterModel& periods = model_->periods();
     for (int i = 0; i < chips_.size(); ++i) {
-        chips_[i]->setText(chipTexts[i]);
-        chips_[i]->setChecked(int(model_->period()) == i);
+        chips_[i]->setText(periods.chipLabel(i, t));
+        chips_[i]->setChecked(periods.isChipSelected(i));
     }
     // The style sheet gives each chip the fixed minimum width of an empty chip, so a row
     // narrower than its labels would squeeze them to that: the row keeps their full width and
@@ -226,19 +222,13 @@ void BusinessReportsScreen::refreshTexts() {
         row->layout()->invalidate();
         row->setMinimumWidth(row->layout()->sizeHint().width());
     }
-    const QString segmentTexts[] = {t.all(), t.active(), t.refunded()};
-    const std::optional<bool> values[] = {std::nullopt, false, true};
     for (int i = 0; i < segments_.size(); ++i) {
-        segments_[i]->setText(segmentTexts[i]);
-        segments_[i]->setChecked(model_->refundedFilter() == values[i]);
+        segments_[i]->setText(PeriodFilterModel::refundSegmentLabel(i, t));
+        segments_[i]->setChecked(periods.isRefundSegmentSelected(i));
     }
 }
 
-QString BusinessReportsScreen::customChipLabel() const {
-    const std::optional<ReportDateRange>& custom = model_->customRange();
-    if (!custom) return QStringLiteral("Custom");
-    return formatEnglishDayRange(custom->first, custom->second, QStringLiteral(" - "));
-}
+QString BusinessReportsScreen::customChipLabel() const { return model_->periods().customLabel(); }
 
 ReportPeriod BusinessReportsScreen::currentPeriod() const { return model_->currentPeriod(); }
 
@@ -263,9 +253,8 @@ void BusinessReportsScreen::applyCustomRange(const ReportDateRange& range) {
 void BusinessReportsScreen::pickCustomDateRange() {
     refreshTexts();  // the chip stays as it was until a range is applied
     const AppLocalizations& t = textsFor(this);
-    const QDate today = clock_->now().date();
-    const ReportDateRange initial =
-        model_->customRange().value_or(ReportDateRange{today.addDays(-6), today});
+    const QDateTime now = clock_->now();
+    const ReportDateRange initial = model_->periods().pickerRange(now);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("reportsDateRangeDialog"));
     dialog->setWindowTitle(t.selectCustomDateRange());
@@ -275,13 +264,13 @@ void BusinessReportsScreen::pickCustomDateRange() {
     auto makeEdit = [&](const QDate& date) {
         auto* edit = new QDateEdit(date, dialog);
         edit->setCalendarPopup(true);
-        edit->setMinimumDate(QDate(2020, 1, 1));
-        edit->setMaximumDate(QDate(today.year() + 2, 1, 1));
+        edit->setMinimumDate(firstSelectableDay());
+        edit->setMaximumDate(lastSelectableDay(now));
         return edit;
     };
     QDateEdit* start = makeEdit(initial.first);
     start->setObjectName(QStringLiteral("reportsRangeStart"));
-    QDateEdit* end = makeEdit(initial.second);
+    QDateEdit* end = makeEdit(initial.last);
     end->setObjectName(QStringLiteral("reportsRangeEnd"));
     form->addRow(start);
     form->addRow(end);

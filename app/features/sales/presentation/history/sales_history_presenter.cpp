@@ -176,14 +176,14 @@ std::map<QString, QString> SalesHistoryPresenter::staffNames() const {
 
 SaleListFilter SalesHistoryPresenter::buildFilter() const {
     SaleListFilter filter;
-    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_->now());
+    const DayPeriodBounds bounds = periods_.bounds(clock_->now());
     filter.from = bounds.from;
     filter.to = bounds.to;
     const auto member = me();
     filter.userId = sales_history_access::seesOnlyOwnSales(member)
                         ? std::optional<QString>(member->id)
                         : cashier_;
-    filter.refunded = refunded_;
+    filter.refunded = periods_.refunded();
     filter.paymentStatuses = paymentStatuses_;
     filter.customerId = customer_;
     return filter;
@@ -282,14 +282,13 @@ void SalesHistoryPresenter::rebuildView() {
 }
 
 void SalesHistoryPresenter::setPeriod(HistoryPeriod period) {
-    period_ = period;
+    periods_.choose(period);
     emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setCustomRange(HistoryDateRange range) {
-    customRange_ = range;
-    period_ = HistoryPeriod::custom;
+    periods_.applyCustomRange(range);
     emit filtersChanged();
     load();
 }
@@ -307,7 +306,7 @@ void SalesHistoryPresenter::setCustomerFilter(std::optional<QString> customer) {
 }
 
 void SalesHistoryPresenter::setRefundFilter(std::optional<bool> refunded) {
-    refunded_ = refunded;
+    periods_.setRefunded(refunded);
     emit filtersChanged();
     load();
 }

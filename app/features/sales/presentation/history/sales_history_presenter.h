@@ -21,6 +21,7 @@
 #include "features/sales/domain/sale_list_filter.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/one_shot_timer.h"
+#include "shared/period_filter_model.h"
 
 // Who sees what of the sales history, by the role signed in.
 namespace sales_history_access {
@@ -65,13 +66,15 @@ public:
     void setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses);
     void setSearchText(const QString& text);
 
-    HistoryPeriod period() const { return period_; }
-    const std::optional<HistoryDateRange>& customRange() const { return customRange_; }
+    HistoryPeriod period() const { return periods_.period(); }
+    const std::optional<HistoryDateRange>& customRange() const { return periods_.customRange(); }
     const std::optional<QString>& cashierFilter() const { return cashier_; }
     const std::optional<QString>& customerFilter() const { return customer_; }
-    const std::optional<bool>& refundFilter() const { return refunded_; }
+    const std::optional<bool>& refundFilter() const { return periods_.refunded(); }
     const std::vector<SalePaymentStatus>& paymentStatusFilter() const { return paymentStatuses_; }
     const QString& searchText() const { return search_; }
+    // The period filter with its chips' labels and selection.
+    const PeriodFilterModel& periods() const { return periods_; }
 
     bool hasBusiness() const { return businessId_.has_value(); }
     std::optional<BusinessEntity> business() const;
@@ -121,11 +124,10 @@ private:
     OneShotTimerFactory timerFactory_;
     std::unique_ptr<OneShotTimer> liveReload_;
 
-    HistoryPeriod period_ = HistoryPeriod::today;
-    std::optional<HistoryDateRange> customRange_;
+    PeriodFilterModel periods_{
+        {DayPeriod::today, DayPeriod::week, DayPeriod::month, DayPeriod::custom}, DayPeriod::today};
     std::optional<QString> cashier_;
     std::optional<QString> customer_;
-    std::optional<bool> refunded_;
     std::vector<SalePaymentStatus> paymentStatuses_;  // empty: every sale
     QString search_;
 

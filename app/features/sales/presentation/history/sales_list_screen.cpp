@@ -60,11 +60,6 @@ const std::vector<std::vector<SalePaymentStatus>>& paymentStatusChoices() {
     return choices;
 }
 
-// The period chips and the refund segments, in their order on screen.
-constexpr HistoryPeriod kPeriods[] = {HistoryPeriod::today, HistoryPeriod::week,
-                                      HistoryPeriod::month, HistoryPeriod::custom};
-const std::optional<bool> kRefundStates[] = {std::nullopt, false, true};
-
 const QColor kExpenseColour(0xEF, 0x6C, 0x00);
 
 QToolButton* appBarButton(const AppTheme& theme, AppIcon icon, const QString& name,
@@ -265,15 +260,15 @@ QWidget* SalesListScreen::buildPeriodChips(const AppTheme& theme) {
     auto* host = new QWidget(filterCard_);
     auto* flow = new FlowLayout(host);
     flow->setWrapping(true);
-    for (HistoryPeriod period : kPeriods) {
+    for (int i = 0; i < presenter_->periods().chipCount(); ++i) {
         auto* chip =
             new PillChip(theme, PillChipLook::raised, QStringLiteral("salesPeriodChip"), host);
-        connect(chip, &QPushButton::clicked, this, [this, period] {
-            if (period == HistoryPeriod::custom) {
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            if (presenter_->periods().chipOpensPicker(i)) {
                 markFilters();
                 pickCustomDateRange();
             } else {
-                presenter_->setPeriod(period);
+                presenter_->setPeriod(presenter_->periods().chipPeriod(i));
             }
         });
         flow->addWidget(chip);
@@ -329,7 +324,8 @@ QLayout* SalesListScreen::buildRefundSegments(const AppTheme& theme) {
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     auto* group = new QButtonGroup(filterCard_);
-    for (const std::optional<bool>& state : kRefundStates) {
+    for (int i = 0; i < PeriodFilterModel::refundSegmentCount; ++i) {
+        const std::optional<bool> state = PeriodFilterModel::refundStateAt(i);
         auto* segment = new QPushButton(filterCard_);
         segment->setObjectName(QStringLiteral("salesRefundSegment"));
         segment->setCheckable(true);
@@ -493,9 +489,8 @@ void SalesListScreen::retranslate() {
     search_->setToolTip(texts.searchReceiptNumber());
     cashierBox_->setToolTip(texts.cashier());
     customerBox_->setToolTip(texts.customer());
-    const QString refundLabels[] = {texts.all(), texts.active(), texts.refunded()};
     for (int i = 0; i < refundSegments_.size(); ++i) {
-        refundSegments_[i]->setText(buttonLabel(refundLabels[i]));
+        refundSegments_[i]->setText(buttonLabel(PeriodFilterModel::refundSegmentLabel(i, texts)));
         // The three share the row by their labels' widths, so none is cut in any language.
         refundSegments_[i]->setMinimumWidth(refundSegments_[i]->sizeHint().width());
     }
@@ -522,12 +517,11 @@ void SalesListScreen::showFilters() {
     const SalesHistoryPresenter& p = *presenter_;
     if (search_->text() != p.searchText()) search_->setText(p.searchText());
     // The custom chip names the range picked.
-    const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),
-                                    customPeriodChipLabel(p.customRange())};
     const QIcon dateRange =
         appIcon(AppIcon::dateRange, container_.read(appThemeProvider).colorScheme.onSurface, 13);
     for (int i = 0; i < periodChips_.size(); ++i) {
-        periodChips_[i]->setLabel(periodLabels[i], i == 3 ? dateRange : QIcon());
+        periodChips_[i]->setLabel(p.periods().chipLabel(i, texts),
+                                  p.periods().chipOpensPicker(i) ? dateRange : QIcon());
     }
     markFilters();
     refreshStaffBox();
@@ -537,9 +531,9 @@ void SalesListScreen::showFilters() {
 void SalesListScreen::markFilters() {
     const SalesHistoryPresenter& p = *presenter_;
     for (int i = 0; i < periodChips_.size(); ++i)
-        periodChips_[i]->setSelected(kPeriods[i] == p.period());
+        periodChips_[i]->setSelected(p.periods().isChipSelected(i));
     for (int i = 0; i < refundSegments_.size(); ++i) {
-        refundSegments_[i]->setChecked(kRefundStates[i] == p.refundFilter());
+        refundSegments_[i]->setChecked(p.periods().isRefundSegmentSelected(i));
     }
     const auto& choices = paymentStatusChoices();
     const auto& chosen = p.paymentStatusFilter();

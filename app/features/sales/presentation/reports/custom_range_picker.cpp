@@ -17,8 +17,8 @@ std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial
     dialog.setObjectName(QStringLiteral("reportRangeDialog"));
     dialog.setWindowTitle(t.selectCustomDateRange());
     auto* form = new QFormLayout(&dialog);
-    const QDate lowest(2020, 1, 1);
-    const QDate highest(QDate::currentDate().year() + 2, 1, 1);
+    const QDate lowest = firstSelectableDay();
+    const QDate highest = lastSelectableDay(QDateTime::currentDateTime());
     auto makeEdit = [&](const QDate& date) {
         auto* edit = new QDateEdit(date, &dialog);
         edit->setCalendarPopup(true);

@@ -15,14 +15,6 @@
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
-namespace {
-
-constexpr SalesReportPeriod kPeriods[] = {SalesReportPeriod::today, SalesReportPeriod::week,
-                                          SalesReportPeriod::month, SalesReportPeriod::custom};
-const std::optional<bool> kRefundStates[] = {std::nullopt, false, true};
-
-}  // namespace
-
 QList<QPushButton*> makeSegments(int count, QWidget* parent, const QString& objectName) {
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
@@ -59,7 +51,9 @@ void fitSegmentsToText(const QList<QPushButton*>& segments) {
     }
 }
 
-ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, const PeriodFilterModel& periods,
+                                     QWidget* parent)
+    : QFrame(parent), periods_(periods) {
     setObjectName(QStringLiteral("reportFilterPanel"));
     markAsCard(this);
     column_ = new QVBoxLayout(this);
@@ -84,21 +78,22 @@ ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : Q
     auto* chipRow = new QHBoxLayout(chipHost);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
-    for (SalesReportPeriod period : kPeriods) {
+    for (int i = 0; i < periods_.chipCount(); ++i) {
         auto* chip = new QPushButton(chipHost);
         chip->setObjectName(QStringLiteral("reportPeriodChip"));
         chip->setCheckable(true);
         setButtonVariant(chip, AppButtonVariant::chip);
-        connect(chip, &QPushButton::clicked, this, [this, period] {
-            if (period == SalesReportPeriod::custom)
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            if (periods_.chipOpensPicker(i))
                 emit customRangeRequested();
             else
-                emit periodChosen(period);
+                emit periodChosen(periods_.chipPeriod(i));
         });
+        if (periods_.chipOpensPicker(i))
+            chip->setIcon(appIcon(AppIcon::dateRange, theme.colorScheme.onSurfaceVariant, 18));
         chipRow->addWidget(chip);
         chips_ << chip;
     }
-    chips_.last()->setIcon(appIcon(AppIcon::dateRange, theme.colorScheme.onSurfaceVariant, 18));
     chipRow->addStretch(1);
     auto* strip = new QScrollArea(this);
     strip->setFrameShape(QFrame::NoFrame);
@@ -111,9 +106,10 @@ ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : Q
 
     auto* segmentRow = new QHBoxLayout;
     segmentRow->setSpacing(6);
-    segments_ = makeSegments(3, this, QStringLiteral("reportRefundSegment"));
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<bool> state = kRefundStates[i];
+    segments_ = makeSegments(PeriodFilterModel::refundSegmentCount, this,
+                             QStringLiteral("reportRefundSegment"));
+    for (int i = 0; i < PeriodFilterModel::refundSegmentCount; ++i) {
+        const std::optional<bool> state = PeriodFilterModel::refundStateAt(i);
         connect(segments_[i], &QPushButton::clicked, this,
                 [this, state] { emit refundFilterChosen(state); });
         segmentRow->addWidget(segments_[i], 1);
@@ -127,22 +123,20 @@ void ReportFilterPanel::retranslate() {
     const AppLocalizations& t = textsFor(this);
     title_->setText(t.filters());
     refresh_->setToolTip(t.refresh());
-    chips_[0]->setText(t.today());
-    chips_[1]->setText(t.sevenDays());
-    chips_[2]->setText(t.thirtyDays());
-    segments_[0]->setText(t.all());
-    segments_[1]->setText(t.active());
-    segments_[2]->setText(t.refunded());
-    fitToText();
+    for (int i = 0; i < segments_.size(); ++i)
+        segments_[i]->setText(PeriodFilterModel::refundSegmentLabel(i, t));
+    showState();
 }
 
-void ReportFilterPanel::showState(SalesReportPeriod period,
-                                  const std::optional<SalesDateRange>& range,
-                                  std::optional<bool> refunded) {
-    chips_[3]->setText(customPeriodLabel(range));
+void ReportFilterPanel::showState() {
+    const AppLocalizations& t = textsFor(this);
+    for (int i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setText(periods_.chipLabel(i, t));
+        chips_[i]->setChecked(periods_.isChipSelected(i));
+    }
+    for (int i = 0; i < segments_.size(); ++i)
+        segments_[i]->setChecked(periods_.isRefundSegmentSelected(i));
     fitToText();
-    for (int i = 0; i < 4; ++i) chips_[i]->setChecked(kPeriods[i] == period);
-    for (int i = 0; i < 3; ++i) segments_[i]->setChecked(kRefundStates[i] == refunded);
 }
 
 void ReportFilterPanel::fitToText() {

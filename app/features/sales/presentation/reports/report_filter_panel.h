@@ -4,7 +4,7 @@
 #include <QList>
 #include <optional>
 
-#include "features/sales/domain/report_period.h"
+#include "shared/period_filter_model.h"
 #include "ui/theme/app_theme.h"
 
 class QButtonGroup;
@@ -16,16 +16,16 @@ class QVBoxLayout;
 // The filter card of the payment lines list and the tax and service report: a header with
 // a refresh button, the period chips (today, 7 days, 30 days, custom), a place for the
 // screen's own controls, and the all / active / refunded segments. It only reports taps;
-// the screen keeps the state and shows it back with showState().
+// the screen keeps the state in `periods` and shows it back with showState().
 class ReportFilterPanel : public QFrame {
     Q_OBJECT
 
 public:
-    explicit ReportFilterPanel(const AppTheme& theme, QWidget* parent = nullptr);
+    ReportFilterPanel(const AppTheme& theme, const PeriodFilterModel& periods,
+                      QWidget* parent = nullptr);
 
     void retranslate();
-    void showState(SalesReportPeriod period, const std::optional<SalesDateRange>& range,
-                   std::optional<bool> refunded);
+    void showState();
     // Adds a control between the period chips and the refund segments.
     void addControl(QWidget* widget);
     // Adds a control below the refund segments.
@@ -36,7 +36,7 @@ public:
     QToolButton* refreshButton() const { return refresh_; }
 
 signals:
-    void periodChosen(SalesReportPeriod period);
+    void periodChosen(DayPeriod period);
     void customRangeRequested();
     void refundFilterChosen(std::optional<bool> refunded);
     void refreshRequested();
@@ -44,6 +44,7 @@ signals:
 private:
     void fitToText();
 
+    const PeriodFilterModel& periods_;
     QLabel* title_;
     QToolButton* refresh_;
     QVBoxLayout* column_;

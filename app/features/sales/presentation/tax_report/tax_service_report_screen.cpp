@@ -53,7 +53,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
     side_ = new QWidget(content);
     auto* sideColumn = new QVBoxLayout(side_);
     sideColumn->setContentsMargins(0, 0, 0, 0);
-    filters_ = new ReportFilterPanel(theme, side_);
+    filters_ = new ReportFilterPanel(theme, periods_, side_);
     auto* metricHost = new QWidget;
     auto* metricRow = new QHBoxLayout(metricHost);
     metricRow->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +139,8 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
 
 SaleListFilter TaxServiceReportScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now());
-    filter.refunded = refunded_;
+    applyReportPeriod(filter, periods_.period(), periods_.customRange(), now());
+    filter.refunded = periods_.refunded();
     return filter;
 }
 
@@ -170,7 +170,7 @@ void TaxServiceReportScreen::clearRows() { sales_.clear(); }
 void TaxServiceReportScreen::showContent() {
     const AppLocalizations& t = textsFor(this);
     const QString currency = business_ ? business_->currency : QStringLiteral("USD");
-    filters_->showState(period_, range_, refunded_);
+    filters_->showState();
     metricSegments_[0]->setChecked(metric_ == TaxServiceMetric::tax);
     metricSegments_[1]->setChecked(metric_ == TaxServiceMetric::serviceFee);
     const QString label = taxServiceMetricLabel(metric_, t);
@@ -213,21 +213,20 @@ void TaxServiceReportScreen::retranslate() {
 }
 
 void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
-    period_ = period;
+    periods_.choose(period);
     reload();
 }
 
 void TaxServiceReportScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        container_.read(reportDateRangePickerProvider)(this, initialPickerRange(range_, now()));
+        container_.read(reportDateRangePickerProvider)(this, periods_.pickerRange(now()));
     if (!chosen) return;
-    range_ = chosen;
-    period_ = SalesReportPeriod::custom;
+    periods_.applyCustomRange(*chosen);
     reload();
 }
 
 void TaxServiceReportScreen::setRefundFilter(std::optional<bool> refunded) {
-    refunded_ = refunded;
+    periods_.setRefunded(refunded);
     reload();
 }
 

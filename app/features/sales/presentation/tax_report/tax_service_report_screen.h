@@ -8,6 +8,7 @@
 #include "features/sales/domain/exports/tax_service_metric.h"
 #include "features/sales/domain/report_period.h"
 #include "features/sales/presentation/reports/report_screen_frame.h"
+#include "shared/period_filter_model.h"
 
 class QBoxLayout;
 class QLabel;
@@ -51,9 +52,8 @@ protected:
     void exportRows(SalesExportFormat format) override;
 
 private:
-    SalesReportPeriod period_ = SalesReportPeriod::today;
-    std::optional<SalesDateRange> range_;
-    std::optional<bool> refunded_;
+    PeriodFilterModel periods_{
+        {DayPeriod::today, DayPeriod::week, DayPeriod::month, DayPeriod::custom}, DayPeriod::today};
     TaxServiceMetric metric_ = TaxServiceMetric::tax;
     std::vector<SaleEntity> sales_;
 

@@ -65,7 +65,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     side_ = new QWidget(content);
     auto* sideColumn = new QVBoxLayout(side_);
     sideColumn->setContentsMargins(0, 0, 0, 0);
-    filters_ = new ReportFilterPanel(theme, side_);
+    filters_ = new ReportFilterPanel(theme, periods_, side_);
     sideColumn->addWidget(filters_);
     sideColumn->addStretch(1);
     panes_->addWidget(side_);
@@ -201,11 +201,11 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
 
 SaleListFilter TransactionsListScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now());
+    applyReportPeriod(filter, periods_.period(), periods_.customRange(), now());
     const std::optional<StaffEntity> me = container_.read(authSessionProvider);
     if (me && me->role == StaffRole::cashier) filter.userId = me->id;
     filter.paymentMethodName = method_;
-    filter.refunded = refunded_;
+    filter.refunded = periods_.refunded();
     return filter;
 }
 
@@ -254,7 +254,7 @@ bool TransactionsListScreen::seesTotals() const {
 void TransactionsListScreen::showContent() {
     const AppLocalizations& t = textsFor(this);
     const QString currency = business_ ? business_->currency : QStringLiteral("USD");
-    filters_->showState(period_, range_, refunded_);
+    filters_->showState();
     const std::vector<PaymentTransactionLineEntity> shown = shownLines();
     const PaymentLineTotals totals = PaymentLineTotals::of(shown);
     totals_->setVisible(seesTotals() && !isLoading() && !errorText() && !shown.empty());
@@ -352,16 +352,15 @@ void TransactionsListScreen::showMethods() {
 }
 
 void TransactionsListScreen::setPeriod(SalesReportPeriod period) {
-    period_ = period;
+    periods_.choose(period);
     reload();
 }
 
 void TransactionsListScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        container_.read(reportDateRangePickerProvider)(this, initialPickerRange(range_, now()));
+        container_.read(reportDateRangePickerProvider)(this, periods_.pickerRange(now()));
     if (!chosen) return;
-    range_ = chosen;
-    period_ = SalesReportPeriod::custom;
+    periods_.applyCustomRange(*chosen);
     reload();
 }
 
@@ -371,7 +370,7 @@ void TransactionsListScreen::setMethodFilter(std::optional<QString> method) {
 }
 
 void TransactionsListScreen::setRefundFilter(std::optional<bool> refunded) {
-    refunded_ = refunded;
+    periods_.setRefunded(refunded);
     reload();
 }
 

@@ -10,6 +10,7 @@
 #include "features/sales/domain/report_period.h"
 #include "features/sales/presentation/history/sale_detail_screens.h"
 #include "features/sales/presentation/reports/report_screen_frame.h"
+#include "shared/period_filter_model.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -37,7 +38,7 @@ public:
     void setSearchText(const QString& text);
 
     SaleListFilter buildFilter() const;
-    SalesReportPeriod period() const { return period_; }
+    SalesReportPeriod period() const { return periods_.period(); }
     const std::optional<QString>& methodFilter() const { return method_; }
     std::vector<PaymentTransactionLineEntity> shownLines() const;
 
@@ -66,10 +67,9 @@ private:
     bool seesTotals() const;
 
     SaleDetailScreens detailScreens_;
-    SalesReportPeriod period_ = SalesReportPeriod::today;
-    std::optional<SalesDateRange> range_;
+    PeriodFilterModel periods_{
+        {DayPeriod::today, DayPeriod::week, DayPeriod::month, DayPeriod::custom}, DayPeriod::today};
     std::optional<QString> method_;
-    std::optional<bool> refunded_;
     std::vector<PaymentTransactionLineEntity> lines_;
     std::optional<QString> methodsFor_;
     AsyncValue<std::vector<PaymentMethodEntity>> methods_ =
