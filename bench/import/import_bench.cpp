@@ -116,10 +116,12 @@ void writeFloorRows(AppDatabase& db, int rows) {
 }
 
 // The import and its floor in turns (paired_timing.h), each on a shop of its own made before
-// the turn. The app's import runs with the products' list watched, as from the Products
-// screen; the floor's shop is watched alike, though the floor announces nothing.
+// the turn. With `list` the app's import runs with the products' list watched, as from the
+// Products screen, which reads the whole catalogue again on each announcement; without, the
+// import alone.
 void BM_ProductImport(benchmark::State& state) {
     const int rows = int(state.range(0));
+    const bool watchesList = state.range(1) != 0;
     const QByteArray file = productImportFile(rows, "Product", 4000000000000LL);
     std::optional<FreshDatabase> app, floor;
     std::optional<ProductRepositoryImpl> watched;
@@ -128,7 +130,7 @@ void BM_ProductImport(benchmark::State& state) {
     std::vector<double> deliveriesPerImport;
     // The deliveries of the last import, once those its last commit announced are in.
     const auto countDeliveries = [&] {
-        if (!app) return;
+        if (!app || !watchesList) return;
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::processEvents();
             settle(app->db->run([](DbSession&) {}));
@@ -152,6 +154,7 @@ void BM_ProductImport(benchmark::State& state) {
             floor.reset();
             app.emplace();
             floor.emplace();
+            if (!watchesList) return;
             watched.emplace(app->db);
             list = watched->watchByBusiness(kBusiness).listen(
                 [&deliveries](const ProductList&) { ++deliveries; });
@@ -162,11 +165,13 @@ void BM_ProductImport(benchmark::State& state) {
     countDeliveries();
     list = {};
     state.counters["rows"] = double(rows);
-    state.counters["deliveries"] = paired_timing::medianOf(deliveriesPerImport);
+    if (watchesList) state.counters["deliveries"] = paired_timing::medianOf(deliveriesPerImport);
 }
 BENCHMARK(BM_ProductImport)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"rows", "list"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
     ->Iterations(kSamples)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,12 @@
 //   (9,977 records), and 10,000 products alone, each beside its floor: the rows the pull
 //   leaves written in one transaction, plus every exchange of the pull's passes with the same
 //   bytes on one kept plain connection. Goal: within 3x the floor.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAbstractHttpServer>
 #include <QCoreApplication>
@@ -17,12 +22,6 @@
 #include <QHttpServerResponder>
 #include <QNetworkProxy>
 #include <QTimer>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -89,10 +88,10 @@ void addBusiness(TestDb& db, const char* status) {
 
 void addProducts(const Sql& sql) {
     sql(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
-                "SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 100, 100 FROM n"),
-            {int64_t(kRows), kBusiness});
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+            "SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 100, 100 FROM n"),
+        {int64_t(kRows), kBusiness});
 }
 
 // A shop's backlog as another device leaves it, over all 13 tables the sync moves: the
@@ -104,7 +103,7 @@ constexpr int kMixedRecords = 9977;
 void addMixedBacklog(const Sql& sql) {
     const auto fill = [&sql](const char* statement, int count) {
         sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                               "WHERE i < ?) ") +
+                           "WHERE i < ?) ") +
                 QString::fromLatin1(statement),
             {int64_t(count), kBusiness});
     };
@@ -122,9 +121,10 @@ void addMixedBacklog(const Sql& sql) {
     fill("INSERT INTO customers (id, business_id, name, phone, created_at) SELECT " ID(
              4, "i") ", ?, 'Customer ' || i, '+4470000' || i, 100 FROM n",
          300);
-    fill("INSERT INTO restaurant_tables (id, business_id, name, table_number, created_at) "
-         "SELECT " ID(5, "i") ", ?, 'Table ' || i, i, 100 FROM n",
-         12);
+    fill(
+        "INSERT INTO restaurant_tables (id, business_id, name, table_number, created_at) "
+        "SELECT " ID(5, "i") ", ?, 'Table ' || i, i, 100 FROM n",
+        12);
     fill("INSERT INTO staff_users (id, business_id, display_name, role, pin_salt, pin_hash, "
          "created_at) SELECT " ID(6, "i") ", ?, 'Staff ' || i, 'cashier', 'salt' || i, "
          "'hash' || i, 100 FROM n",
@@ -165,13 +165,13 @@ void addMixedBacklog(const Sql& sql) {
 void writeMixedBacklogPlainly(const Sql& sql) {
     addMixedBacklog(sql);
     sql(QStringLiteral(
-        "UPDATE products SET stock_qty = MAX(0, (SELECT COALESCE(SUM(quantity_delta), 0) FROM "
-        "stock_adjustments a WHERE a.product_id = products.id)), updated_at = 3000"),
+            "UPDATE products SET stock_qty = MAX(0, (SELECT COALESCE(SUM(quantity_delta), 0) FROM "
+            "stock_adjustments a WHERE a.product_id = products.id)), updated_at = 3000"),
         {});
-    for (const char* table : {"businesses", "business_devices", "payment_methods", "categories",
-                              "customers", "restaurant_tables", "staff_users", "products", "sales",
-                              "sale_items", "sale_payment_splits", "stock_adjustments",
-                              "expenses"}) {
+    for (const char* table :
+         {"businesses", "business_devices", "payment_methods", "categories", "customers",
+          "restaurant_tables", "staff_users", "products", "sales", "sale_items",
+          "sale_payment_splits", "stock_adjustments", "expenses"}) {
         sql(QStringLiteral("UPDATE %1 SET sync_status = 'synced'").arg(QString::fromLatin1(table)),
             {});
     }
@@ -500,8 +500,8 @@ private:
     }
     bool sendAll(const QByteArray& bytes) {
         for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
             if (n <= 0) return false;
             sent += n;
         }
@@ -537,7 +537,8 @@ std::vector<PlainRequest> plainRequestsOf(const std::vector<PullExchange>& excha
     for (const PullExchange& exchange : exchanges) {
         const HttpRequest& recorded = exchange.request;
         QByteArray target = QUrl(recorded.path).toEncoded();
-        if (!recorded.query.isEmpty()) target += '?' + recorded.query.toString(QUrl::FullyEncoded).toUtf8();
+        if (!recorded.query.isEmpty())
+            target += '?' + recorded.query.toString(QUrl::FullyEncoded).toUtf8();
         QByteArray head = recorded.method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         const QByteArray code = recorded.header(kSyncCodeHeader);
         if (!code.isEmpty()) head += QByteArray(kSyncCodeHeader) + ": " + code + "\r\n";
@@ -562,7 +563,8 @@ qint64 replayPlainly(const AnsweringServer& server, const std::vector<PlainReque
     std::thread client([&] {
         PlainHttpConnection connection(server.port());
         for (const PlainRequest& request : requests) {
-            const std::optional<QByteArray> answer = connection.exchange(request.head, request.body);
+            const std::optional<QByteArray> answer =
+                connection.exchange(request.head, request.body);
             if (!answer) {
                 failed = true;
                 break;
@@ -623,8 +625,8 @@ void pullBesideItsFloor(benchmark::State& state, int records, AddRows addRows,
                 waitFor(plain->db->transaction(
                     [&writeFloorRows](DbSession& s) { writeFloorRows(sqlIn(s)); }));
             }));
-            exchangesSeconds.push_back(
-                paired_timing::secondsOf([&] { bytes = replayPlainly(passServer, requests, state); }));
+            exchangesSeconds.push_back(paired_timing::secondsOf(
+                [&] { bytes = replayPlainly(passServer, requests, state); }));
         },
         [&](int) {
             if (engine) engine->stop();
@@ -649,18 +651,16 @@ void pullBesideItsFloor(benchmark::State& state, int records, AddRows addRows,
 
 // The goal's figure: a shop's backlog over all 13 tables.
 void BM_PullMixedBacklogBesideItsFloor(benchmark::State& state) {
-    pullBesideItsFloor(state, kMixedRecords, addMixedBacklog, writeMixedBacklogPlainly,
-                       [](TestDb& other) {
-                           return other.count(QStringLiteral(
-                                      "SELECT (SELECT COUNT(*) FROM sales) + (SELECT COUNT(*) "
-                                      "FROM sale_items) + (SELECT COUNT(*) FROM "
-                                      "stock_adjustments) + (SELECT COUNT(*) FROM expenses) + "
-                                      "(SELECT COUNT(*) FROM customers)")) ==
-                                  1500 + 3400 + 2000 + 140 + 300 &&
-                              other.count(QStringLiteral(
-                                  "SELECT COUNT(*) FROM sales WHERE sync_status != 'synced'")) ==
-                                  0;
-                       });
+    pullBesideItsFloor(
+        state, kMixedRecords, addMixedBacklog, writeMixedBacklogPlainly, [](TestDb& other) {
+            return other.count(QStringLiteral(
+                       "SELECT (SELECT COUNT(*) FROM sales) + (SELECT COUNT(*) "
+                       "FROM sale_items) + (SELECT COUNT(*) FROM "
+                       "stock_adjustments) + (SELECT COUNT(*) FROM expenses) + "
+                       "(SELECT COUNT(*) FROM customers)")) == 1500 + 3400 + 2000 + 140 + 300 &&
+                   other.count(QStringLiteral(
+                       "SELECT COUNT(*) FROM sales WHERE sync_status != 'synced'")) == 0;
+        });
 }
 BENCHMARK(BM_PullMixedBacklogBesideItsFloor)
     ->Unit(benchmark::kMillisecond)

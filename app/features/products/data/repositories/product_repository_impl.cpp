@@ -253,10 +253,13 @@ namespace {
 
 // A job writes rows until another job (a sale) waits for the database, then commits and lets
 // it in: the sale waits about one row and one commit. With nobody waiting the job goes on
-// until its rows and its commit take about this long together. A job that does not count as
-// waiting (a watched list read again) still waits for the whole of it, and the commit's
-// flushes take as long as the disk makes them: on a busy disk each chunk holds fewer rows.
-constexpr qint64 kChunkTargetMs = 50;
+// until its rows and its commit take about this long together: each commit flushes the disk
+// and writes again every index page the chunk touched (a new product's random id lands on
+// a page of its own), so shorter chunks cost the import much of its speed. A job that does
+// not count as waiting (a watched list read again, a few times a second at most while the
+// chunks' announcements are held) still waits for the whole of it, and the commit's flushes
+// take as long as the disk makes them: on a busy disk each chunk holds fewer rows.
+constexpr qint64 kChunkTargetMs = 250;
 // The rows' share of a chunk however slow its commits are: an import on a disk that takes
 // longer than the target to commit still moves on.
 constexpr qint64 kLeastRowsMs = 10;
