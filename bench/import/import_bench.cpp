@@ -236,6 +236,8 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         state.counters["mean_wait_ms"] = waits.empty() ? 0 : total / count / 1e6;
         state.counters["sales"] = count;
         state.counters["listed"] = double(listed);
+        // The list's deliveries in the run: each sale's stock change is announced too, so
+        // here they count the sales as well (BM_ProductImport counts the import's alone).
         state.counters["deliveries"] = deliveries;
     }
 }
