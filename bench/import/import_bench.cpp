@@ -1,9 +1,14 @@
 // The product import on a database file in the benchmarks' folder (bench_files.h: the RAM
-// disk unless TALLYMAR_TEST_TMPDIR puts it on disk): 1,000 and 10,000 new products with their
-// opening stock, beside a floor of the same statements as plain SQL in one transaction in the same
-// folder, and the wait of a sale placed while a 10,000-row import runs, with and without a second
-// process writing to the same disk, beside the sale alone on the same disk. Goals: 10,000 rows
-// under 5 s and within 3x the floor; a sale waits under 150 ms, also on a busy disk.
+// disk unless TALLYMAR_TEST_TMPDIR puts it on disk), into a shop that holds 20,000 products
+// already, with the products' live list watched as the Products screen watches it while its
+// import runs:
+// - 1,000 and 10,000 new products with their opening stock, timed in turns with a floor of
+//   the same statements in one transaction on the same kind of shop (ratio). Goal: 10,000
+//   rows under 5 s and within 3x the floor. `deliveries` counts the list's deliveries in
+//   one import.
+// - The wait of a sale placed while a 10,000-row import runs, with and without a second
+//   process writing to the same disk, beside the sale alone on the same disk. Goal: a sale
+//   waits under 150 ms, also on a busy disk.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +24,7 @@
 #include "../perf/bench_files.h"
 #include "../perf/bench_waits.h"
 #include "../perf/busy_disk.h"
+#include "../perf/paired_timing.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -41,10 +47,14 @@ T settle(QFuture<T> f) {
         watcher.setFuture(f);
         if (!f.isFinished()) loop.exec();
     }
-    return f.result();
+    if constexpr (!std::is_void_v<T>) return f.result();
 }
 
-// A fresh database file with its schema, in a folder of its own.
+// The products a shop holds before the import.
+constexpr int kShopProducts = 20000;
+
+// A fresh database file with its schema and a shop of kShopProducts products, in a folder
+// of its own.
 struct FreshDatabase {
     QTemporaryDir dir{bench_files::folder() + QStringLiteral("/import-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> preferences =
@@ -53,7 +63,7 @@ struct FreshDatabase {
         std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("bench.sqlite")), preferences);
 
     FreshDatabase() {
-        db->run([](DbSession& s) {
+        db->transaction([](DbSession& s) {
               s.execute(QStringLiteral("INSERT INTO businesses (id, name, created_at) VALUES "
                                        "(?, 'Shop', 1700000000)"),
                         {kBusiness});
@@ -61,6 +71,14 @@ struct FreshDatabase {
                                        "icon_name, created_at) VALUES ('general', ?, "
                                        "'General', 'restaurant', 1700000000)"),
                         {kBusiness});
+              s.execute(QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < ?) INSERT INTO products (id, business_id, name, price, "
+                            "cost_price, stock_qty, barcode, category_id, created_at, "
+                            "updated_at, sync_status) SELECT lower(hex(randomblob(16))), ?, "
+                            "'Stocked ' || i, 100 + i % 900, 60, 1 + i % 40, 5000000000000 + i, "
+                            "'general', 1700000000, 1700000000, 'synced' FROM n"),
+                        {int64_t(kShopProducts), kBusiness});
           }).waitForFinished();
     }
 
@@ -72,41 +90,13 @@ struct FreshDatabase {
     }
 };
 
-void BM_ProductImport(benchmark::State& state) {
-    const QByteArray file = productImportFile(int(state.range(0)), "Product", 4000000000000LL);
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshDatabase fresh;
-        state.ResumeTiming();
-        const ProductCsvImportResult r =
-            settle(ProductCsvImport::start(file, kBusiness, {}, fresh.services()));
-        if (r.counts.created != state.range(0)) state.SkipWithError("not every row was created");
-    }
-    state.counters["rows"] = double(state.range(0));
-}
-BENCHMARK(BM_ProductImport)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Repetitions(kSamples)
-    ->DisplayAggregatesOnly(true)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-
-// The floor: what the import writes per row (the product with its stock, the journal row of
-// its opening stock) as plain statements in one transaction.
-void BM_ProductImportSqlFloor(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshDatabase fresh;
-        state.ResumeTiming();
-        fresh.db
-            ->transaction([rows](DbSession& s) {
-                for (int i = 0; i < rows; ++i) {
-                    const QString id = generateUuid();
-                    s.execute(
-                        QStringLiteral("INSERT INTO products (id, business_id, name, description, "
+// What the import writes per row (the product with its stock, the journal row of its
+// opening stock) as plain statements in one transaction.
+void writeFloorRows(AppDatabase& db, int rows) {
+    db.transaction([rows](DbSession& s) {
+          for (int i = 0; i < rows; ++i) {
+              const QString id = generateUuid();
+              s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, description, "
                                        "price, cost_price, stock_qty, barcode, category_id, "
                                        "is_available, is_service, tracks_stock, created_at, "
                                        "updated_at, sync_status) VALUES (?, ?, ?, 'A plain "
@@ -115,31 +105,81 @@ void BM_ProductImportSqlFloor(benchmark::State& state) {
                         {id, kBusiness, QStringLiteral("Product %1").arg(i),
                          int64_t(100 * (1 + i % 500) + 25), int64_t(1 + i % 40),
                          QString::number(4000000000000LL + i)});
-                    s.execute(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, "
-                                             "product_id, quantity_delta, reason_code, note, "
-                                             "created_at, sync_status) VALUES (?, ?, ?, ?, "
-                                             "'initial_stock', 'CSV import', 1700000000, "
-                                             "'pending')"),
-                              {generateUuid(), kBusiness, id, int64_t(1 + i % 40)});
-                }
-            })
-            .waitForFinished();
-    }
-    state.counters["rows"] = double(rows);
+              s.execute(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, "
+                                       "product_id, quantity_delta, reason_code, note, "
+                                       "created_at, sync_status) VALUES (?, ?, ?, ?, "
+                                       "'initial_stock', 'CSV import', 1700000000, "
+                                       "'pending')"),
+                        {generateUuid(), kBusiness, id, int64_t(1 + i % 40)});
+          }
+      }).waitForFinished();
 }
-BENCHMARK(BM_ProductImportSqlFloor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Repetitions(kSamples)
-    ->DisplayAggregatesOnly(true)
-    ->UseRealTime()
+
+// The import and its floor in turns (paired_timing.h), each on a shop of its own made before
+// the turn. With `list` the app's import runs with the products' list watched, as from the
+// Products screen, which reads the whole catalogue again on each announcement; without, the
+// import alone.
+void BM_ProductImport(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const bool watchesList = state.range(1) != 0;
+    const QByteArray file = productImportFile(rows, "Product", 4000000000000LL);
+    std::optional<FreshDatabase> app, floor;
+    std::optional<ProductRepositoryImpl> watched;
+    StreamSubscription list;
+    int deliveries = 0;
+    std::vector<double> deliveriesPerImport;
+    // The deliveries of the last import, once those its last commit announced are in.
+    const auto countDeliveries = [&] {
+        if (!app || !watchesList) return;
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            settle(app->db->run([](DbSession&) {}));
+        }
+        QCoreApplication::processEvents();
+        deliveriesPerImport.push_back(deliveries);
+    };
+    paired_timing::run(
+        state,
+        [&](int) {
+            const ProductCsvImportResult r =
+                settle(ProductCsvImport::start(file, kBusiness, {}, app->services()));
+            if (r.counts.created != rows) state.SkipWithError("not every row was created");
+        },
+        [&](int) { writeFloorRows(*floor->db, rows); },
+        [&](int) {
+            countDeliveries();
+            list = {};
+            watched.reset();
+            app.reset();
+            floor.reset();
+            app.emplace();
+            floor.emplace();
+            if (!watchesList) return;
+            watched.emplace(app->db);
+            list = watched->watchByBusiness(kBusiness).listen(
+                [&deliveries](const ProductList&) { ++deliveries; });
+            // The list as the screen first shows it, out of the count.
+            while (deliveries == 0) settle(app->db->run([](DbSession&) {}));
+            deliveries = 0;
+        });
+    countDeliveries();
+    list = {};
+    state.counters["rows"] = double(rows);
+    if (watchesList) state.counters["deliveries"] = paired_timing::medianOf(deliveriesPerImport);
+}
+BENCHMARK(BM_ProductImport)
+    ->ArgNames({"rows", "list"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Iterations(kSamples)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // Sales placed one after another while a 10,000-row import runs: the median, the longest and
 // the mean time from placing a sale to its commit; beside them the same without an import,
 // whose wait is the sale's own (the floor). The products' live list is watched all along, as
-// the Products screen does, so each part of the import that commits has it read again. With
+// the Products screen does, so what the import announces has it read again. With
 // `busy disk` a second process writes to the same disk meanwhile. Each figure is the median of
 // the runs' figures.
 void BM_SaleWaitDuringImport(benchmark::State& state) {
@@ -150,8 +190,12 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         if (state.range(1)) busy.emplace(fresh.dir.path());
         ProductRepositoryImpl watched(fresh.db);
         size_t listed = 0;
+        int deliveries = 0;
         StreamSubscription list = watched.watchByBusiness(kBusiness).listen(
-            [&listed](const ProductList& products) { listed = products.size(); });
+            [&listed, &deliveries](const ProductList& products) {
+                listed = products.size();
+                ++deliveries;
+            });
         const QString product = generateUuid();
         fresh.db
             ->run([product](DbSession& s) {
@@ -192,6 +236,9 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         state.counters["mean_wait_ms"] = waits.empty() ? 0 : total / count / 1e6;
         state.counters["sales"] = count;
         state.counters["listed"] = double(listed);
+        // The list's deliveries in the run: each sale's stock change is announced too, so
+        // here they count the sales as well (BM_ProductImport counts the import's alone).
+        state.counters["deliveries"] = deliveries;
     }
 }
 BENCHMARK(BM_SaleWaitDuringImport)

@@ -2,10 +2,10 @@
 // products, see ../perf/shop_file.h): a 30-day period first opened in a fresh process, and a
 // 30-day period, a year and all time read again later in the process, each read and computed
 // into the report, beside a floor that runs the app's own statements in plain SQLite over its
-// own connection and steps through their rows. The grouped statements the report ran before
-// are timed beside them ("before": the app's path over them; "grouped": them in plain SQLite).
-// App and floors alternate (in fresh processes for the first open), each turn a period not
-// read before (the years overlap, as 1,000 days hold two whole ones; all time is the one
+// own connection and steps through their rows, and does nothing more. The grouped statements the
+// report ran before are timed beside them ("before": the app's path over them; "grouped": them in
+// plain SQLite). App and floors alternate (in fresh processes for the first open), each turn a
+// period not read before (the years overlap, as 1,000 days hold two whole ones; all time is the one
 // period it is).
 //
 // The later reads are timed in two readings, side by side in the table:
@@ -187,20 +187,59 @@ private:
     std::map<QString, sqlite3_stmt*> prepared_;
 };
 
-// The app's statements in plain SQLite in one read transaction: the products the lines and
-// movements name are looked up, or the catalogue read, as the app decides.
-double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& period) {
+// Which products the report of a period reads, as the app decides: each one its lines and
+// movements name, looked up in the order they are first named, or the whole catalogue.
+struct FloorProducts {
+    std::vector<QByteArray> lookups;  // empty when the catalogue is read
+    bool scan = false;
+};
+
+// Found beforehand on a connection of its own, so the floor itself runs the report's SQL and
+// nothing more (no id of a line or movement is made into anything there).
+FloorProducts floorProductsOf(const QString& path, const QByteArray& business,
+                              const ReportPeriod& period) {
+    Plain plain(path);
+    const ReportStatements st = reportTotalsStatements(period);
+    FloorProducts out;
+    std::unordered_set<std::string> seen;
+    const auto collect = [&](int column) {
+        return [&, column](sqlite3_stmt* row) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+            if (!text) return;
+            const std::string id(text, size_t(sqlite3_column_bytes(row, column)));
+            if (seen.insert(id).second) out.lookups.push_back(QByteArray::fromStdString(id));
+        };
+    };
+    int64_t sales = 0, salesSize = 0, catalogue = 0;
+    plain.begin();
+    plain.run(st.sales, business, period, [&sales](sqlite3_stmt*) { ++sales; });
+    plain.run(st.salesSize, business, period,
+              [&salesSize](sqlite3_stmt* row) { salesSize = sqlite3_column_int64(row, 0); });
+    const ReportReadsWhole whole = reportReadsWhole(sales, salesSize);
+    // Read whole, the lines of other periods' sales come too; the ids of the period's alone
+    // count, so they are taken through the sales' index here.
+    plain.run(st.lines, business, period, collect(1));
+    plain.run(whole.movements ? st.movementsWhole : st.movements, business, period, collect(0));
+    plain.run(st.catalogueSize, business, period,
+              [&catalogue](sqlite3_stmt* row) { catalogue = sqlite3_column_int64(row, 0); });
+    plain.commit();
+    if (!out.lookups.empty() &&
+        int64_t(out.lookups.size()) > catalogue / kReportRowsReadPerLookup) {
+        out.lookups.clear();
+        out.scan = true;
+    }
+    return out;
+}
+
+// The report's statements in plain SQLite in one read transaction, each stepped through, and
+// nothing more: which of them run (the tables read whole or through their indexes, the
+// products looked up or the catalogue read) is what the app decides for the period, the
+// products found beforehand (floorProductsOf).
+double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& period,
+                const FloorProducts& products) {
     const auto start = std::chrono::steady_clock::now();
     const ReportStatements st = reportTotalsStatements(period);
     const auto none = [](sqlite3_stmt*) {};
-    std::unordered_set<std::string> products;
-    const auto collect = [&products](int column) {
-        return [&products, column](sqlite3_stmt* row) {
-            if (const auto* text = sqlite3_column_text(row, column))
-                products.emplace(reinterpret_cast<const char*>(text),
-                                 size_t(sqlite3_column_bytes(row, column)));
-        };
-    };
     plain.exec(st.cacheSize);
     plain.begin();
     int64_t sales = 0, salesSize = 0;
@@ -209,16 +248,15 @@ double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& pe
               [&salesSize](sqlite3_stmt* row) { salesSize = sqlite3_column_int64(row, 0); });
     const ReportReadsWhole whole = reportReadsWhole(sales, salesSize);
     plain.run(whole.lines ? st.paymentsWhole : st.payments, business, period, none);
-    plain.run(whole.lines ? st.linesWhole : st.lines, business, period, collect(1));
-    plain.run(whole.movements ? st.movementsWhole : st.movements, business, period, collect(0));
-    int64_t catalogue = 0;
-    plain.run(st.catalogueSize, business, period,
-              [&catalogue](sqlite3_stmt* row) { catalogue = sqlite3_column_int64(row, 0); });
-    if (!products.empty() && int64_t(products.size()) > catalogue / kReportRowsReadPerLookup) {
+    plain.run(whole.lines ? st.linesWhole : st.lines, business, period, none);
+    plain.run(whole.movements ? st.movementsWhole : st.movements, business, period, none);
+    if (products.scan || !products.lookups.empty())
+        plain.run(st.catalogueSize, business, period, none);
+    if (products.scan) {
         plain.run(st.productScan, business, period, none);
     } else {
-        for (const std::string& id : products)
-            plain.run(st.productLookup, business, period, none, QByteArray::fromStdString(id));
+        for (const QByteArray& id : products.lookups)
+            plain.run(st.productLookup, business, period, none, id);
     }
     for (const QString* sql : {&st.staff, &st.categories, &st.expenses, &st.lowStock})
         plain.run(*sql, business, period, none);
@@ -283,8 +321,9 @@ int childMain(int argc, char** argv) {
         seconds = mode == QLatin1String("app") ? appRun(db, business, period, *texts)
                                                : appBeforeRun(db, business, period, *texts);
     } else {
+        const FloorProducts products = floorProductsOf(path, business.toUtf8(), period);
         Plain plain(path);
-        seconds = floorRun(plain, business.toUtf8(), period);
+        seconds = floorRun(plain, business.toUtf8(), period, products);
     }
     std::printf("%.3f %.3f\n", seconds * 1000, secondsSince(opened) * 1000);
     return 0;
@@ -333,9 +372,12 @@ void later(benchmark::State& state, const char* name, int days) {
     int i = 0;
     for (auto _ : state) {
         const ReportPeriod period = periodBack(s, days, i, step);
+        const FloorProducts products = floorProductsOf(s.path, business, period);
         const std::vector<std::function<void()>> runs = {
             [&] { f.kept.app.push_back(appRun(*appDb, s.file.businessId, period, *texts) * 1000); },
-            [&] { f.kept.floor.push_back(floorRun(floorPlain, business, period) * 1000); },
+            [&] {
+                f.kept.floor.push_back(floorRun(floorPlain, business, period, products) * 1000);
+            },
             [&] {
                 f.kept.grouped.push_back(groupedFloorRun(groupedPlain, business, period) * 1000);
             },
@@ -346,7 +388,7 @@ void later(benchmark::State& state, const char* name, int days) {
             [&] { f.renewed.app.push_back(onNewInstance(s, period, *texts, appRun) * 1000); },
             [&] {
                 Plain plain(s.path);
-                f.renewed.floor.push_back(floorRun(plain, business, period) * 1000);
+                f.renewed.floor.push_back(floorRun(plain, business, period, products) * 1000);
             },
             [&] {
                 Plain plain(s.path);

@@ -1,12 +1,18 @@
-// What the sync engine costs end to end through the loopback server: pushing 10,000 waiting
-// rows, and pulling 10,000 records another device pushed (products alone, and products with
-// a stock adjustment of each), beside two floors: the same rows written in one transaction,
-// and the bytes a push of them moves (its batches and their answers, and the pages of its own
-// rows the push's passes pull back) or every exchange of the pull's passes (policy, pages,
-// health reports; the pages alone are given beside it), over loopback HTTP with the device's
-// client and a server that only answers. Goal: each under 10 s and within 3x the sum of its
-// floors.
+// What the sync engine costs end to end through the loopback server.
+// - The push: 10,000 waiting rows, beside the same rows written in one transaction and the
+//   bytes the push moves (its batches and their answers, and the pages of its own rows its
+//   passes pull back) over loopback HTTP with the device's client and a server that only
+//   answers. Goal: under 10 s and within 3x the sum of its floors.
+// - The pull: a shop's backlog another device pushed, mixed over all 13 synchronised tables
+//   (9,977 records), and 10,000 products alone, each beside its floor: the rows the pull
+//   leaves written in one transaction, plus every exchange of the pull's passes with the same
+//   bytes on one kept plain connection. Goal: within 3x the floor.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAbstractHttpServer>
 #include <QCoreApplication>
@@ -16,7 +22,10 @@
 #include <QHttpServerResponder>
 #include <QNetworkProxy>
 #include <QTimer>
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <thread>
 
 #include "../perf/bench_files.h"
 #include "../perf/paired_timing.h"
@@ -62,35 +71,110 @@ SyncServiceOptions optionsFor(SyncTestServer& server, TestDb& db) {
     return o;
 }
 
+// Runs a statement with its values: through a job of its own, or inside a running one.
+using Sql = std::function<void(const QString&, const std::vector<SqliteValue>&)>;
+Sql sqlOn(TestDb& db) {
+    return [&db](const QString& sql, const std::vector<SqliteValue>& args) { db.exec(sql, args); };
+}
+Sql sqlIn(DbSession& s) {
+    return [&s](const QString& sql, const std::vector<SqliteValue>& args) { s.execute(sql, args); };
+}
+
 void addBusiness(TestDb& db, const char* status) {
     db.exec(QStringLiteral("INSERT INTO businesses (id, name, created_at, sync_enabled, sync_code, "
                            "sync_status) VALUES (?, 'Shop', 100, 1, ?, ?)"),
             {kBusiness, kCode, QString::fromLatin1(status)});
 }
 
-void addProducts(TestDb& db) {
-    db.exec(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
-                "SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 100, 100 FROM n"),
-            {int64_t(kRows), kBusiness});
+void addProducts(const Sql& sql) {
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+            "SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 100, 100 FROM n"),
+        {int64_t(kRows), kBusiness});
 }
 
-// Half the records as products, the other half as a stock adjustment of each: a device
-// that takes an adjustment new to it moves its product's stock, which a shop's pull spends
-// much of its time on (the products alone move none).
-void addProductsWithStockMoves(TestDb& db) {
-    db.exec(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO products (id, business_id, name, price, stock_qty, created_at, "
-                "updated_at) SELECT printf('p%05d', i), ?, 'Item ' || i, 150, 10, 100, 100 FROM n"),
-            {int64_t(kRows / 2), kBusiness});
-    db.exec(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO stock_adjustments (id, business_id, product_id, quantity_delta, "
-                "reason_code, created_at) SELECT printf('a%05d', i), ?, printf('p%05d', i), 3, "
-                "'purchase', 200 FROM n"),
-            {int64_t(kRows / 2), kBusiness});
+// A shop's backlog as another device leaves it, over all 13 tables the sync moves: the
+// business, its devices, payment methods, categories, customers, tables and staff, 1,000
+// products, 1,500 closed sales with 3,400 lines and 1,600 payment lines, 2,000 stock moves
+// (the lines' own, and restocks) and 140 expenses; 9,977 records, each with an id of the
+// app's form. Rows name their parents, so the pull parks none.
+constexpr int kMixedRecords = 9977;
+void addMixedBacklog(const Sql& sql) {
+    const auto fill = [&sql](const char* statement, int count) {
+        sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < ?) ") +
+                QString::fromLatin1(statement),
+            {int64_t(count), kBusiness});
+    };
+    // The id of the i-th row of table number t.
+#define ID(t, i) "printf('%08x-0000-4000-8000-%012d', " #t ", " i ")"
+    fill("INSERT INTO business_devices (id, business_id, device_code, created_at) SELECT " ID(
+             1, "i") ", ?, 'D' || i, 100 FROM n",
+         2);
+    fill("INSERT INTO payment_methods (id, business_id, name) SELECT " ID(
+             2, "i") ", ?, 'Method ' || i FROM n",
+         4);
+    fill("INSERT INTO categories (id, business_id, name, created_at) SELECT " ID(
+             3, "i") ", ?, 'Category ' || i, 100 FROM n",
+         12);
+    fill("INSERT INTO customers (id, business_id, name, phone, created_at) SELECT " ID(
+             4, "i") ", ?, 'Customer ' || i, '+4470000' || i, 100 FROM n",
+         300);
+    fill(
+        "INSERT INTO restaurant_tables (id, business_id, name, table_number, created_at) "
+        "SELECT " ID(5, "i") ", ?, 'Table ' || i, i, 100 FROM n",
+        12);
+    fill("INSERT INTO staff_users (id, business_id, display_name, role, pin_salt, pin_hash, "
+         "created_at) SELECT " ID(6, "i") ", ?, 'Staff ' || i, 'cashier', 'salt' || i, "
+         "'hash' || i, 100 FROM n",
+         6);
+    fill("INSERT INTO products (id, business_id, name, price, cost_price, stock_qty, barcode, "
+         "category_id, created_at, updated_at) SELECT " ID(7, "i") ", ?, 'Item ' || i, "
+         "150 + i, 90, 50, 4000000000000 + i, " ID(3, "1 + i % 12") ", 100, 100 FROM n",
+         1000);
+    fill("INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
+         "created_at, device_id, device_code, device_sequence, sale_number, user_id, "
+         "customer_id, paid_amount, payment_status, order_status) SELECT " ID(8, "i") ", ?, "
+         "500, 500, 'Cash', 1000 + i * 60, " ID(1, "1") ", 'D1', i, 'TM-D1-' || i, "
+         ID(6, "1 + i % 6") ", CASE WHEN i % 5 = 0 THEN " ID(4, "1 + i % 300") " END, 500, "
+         "'paid', 'closed' FROM n",
+         1500);
+    fill("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total) SELECT " ID(
+             9, "i") ", " ID(8, "1 + (i - 1) % 1500") ", " ID(7, "1 + i * 7 % 1000") ", 2, "
+             "250, 500 FROM n WHERE ? IS NOT NULL",
+         3400);
+    fill("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) SELECT " ID(
+             10, "i") ", " ID(8, "1 + (i - 1) % 1500") ", 'Cash', 500 FROM n WHERE ? IS NOT "
+                                                          "NULL",
+         1600);
+    fill("INSERT INTO stock_adjustments (id, business_id, product_id, quantity_delta, "
+         "reason_code, note, created_at) SELECT " ID(11, "i") ", ?, " ID(7, "1 + i * 7 % 1000") ", "
+         "CASE WHEN i <= 1800 THEN -2 ELSE 24 END, CASE WHEN i <= 1800 THEN 'pos_sale' ELSE "
+         "'purchase' END, CASE WHEN i <= 1800 THEN 'Sale #TM-D1-' || i END, 1000 + i * 60 FROM n",
+         2000);
+    fill("INSERT INTO expenses (id, business_id, category, amount, expense_date, note, "
+         "created_at, updated_at) SELECT " ID(12, "i") ", ?, 'Supplies', 1200 + i, 1000 + i * "
+                                                       "600, 'Receipt ' || i, 100, 100 FROM n",
+         140);
+#undef ID
+}
+
+// What the second device holds once it took the backlog: every row synced, each product's
+// stock moved by its moves (its own stock stays the server's none, as the pull leaves it).
+void writeMixedBacklogPlainly(const Sql& sql) {
+    addMixedBacklog(sql);
+    sql(QStringLiteral(
+            "UPDATE products SET stock_qty = MAX(0, (SELECT COALESCE(SUM(quantity_delta), 0) FROM "
+            "stock_adjustments a WHERE a.product_id = products.id)), updated_at = 3000"),
+        {});
+    for (const char* table :
+         {"businesses", "business_devices", "payment_methods", "categories", "customers",
+          "restaurant_tables", "staff_users", "products", "sales", "sale_items",
+          "sale_payment_splits", "stock_adjustments", "expenses"}) {
+        sql(QStringLiteral("UPDATE %1 SET sync_status = 'synced'").arg(QString::fromLatin1(table)),
+            {});
+    }
 }
 
 // Asked between passes, so it waits as the passes do: the fixture's own wait sleeps 10 ms
@@ -130,7 +214,7 @@ void pushTenThousandWaitingRows(benchmark::State& state, bool reconciled) {
         server.listenOnLoopback();
         TestDb db;
         addBusiness(db, "pending");
-        addProducts(db);
+        addProducts(sqlOn(db));
         if (reconciled) markReconciled(db);
         auto engine = SyncService::create(db.db, optionsFor(server, db));
         state.ResumeTiming();
@@ -174,43 +258,6 @@ bool pullEverything(SyncService& engine, TestDb& db, int64_t last) {
     }
 }
 
-// Passes of a second device until it holds every row the first one pushed.
-void BM_PullTenThousandRecords(benchmark::State& state) {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    for (auto _ : state) {
-        state.PauseTiming();
-        SyncTestServer server;
-        server.listenOnLoopback();
-        TestDb till;
-        addBusiness(till, "pending");
-        addProducts(till);
-        auto pusher = SyncService::create(till.db, optionsFor(server, till));
-        pushEverything(*pusher, till);
-        pusher->stop();
-        TestDb other;
-        addBusiness(other, "synced");
-        markReconciled(other);
-        auto engine = SyncService::create(other.db, optionsFor(server, other));
-        const int64_t last = server.state().businessById(kBusiness)->lastCursor;
-        state.ResumeTiming();
-        if (!pullEverything(*engine, other, last)) state.SkipWithError("a pass did not end");
-        state.PauseTiming();
-        if (other.count(QStringLiteral("SELECT COUNT(*) FROM products")) != kRows) {
-            state.SkipWithError("rows missing after the pull");
-        }
-        engine->stop();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_PullTenThousandRecords)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kSamples)
-    ->DisplayAggregatesOnly(true)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-
 // The floor: the same rows written and marked in one transaction.
 void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {
     for (auto _ : state) {
@@ -218,7 +265,7 @@ void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {
         TestDb db;
         addBusiness(db, "synced");
         state.ResumeTiming();
-        addProducts(db);
+        addProducts(sqlOn(db));
         db.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -266,6 +313,7 @@ public:
     QUrl url(const QString& script) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(port_).arg(script));
     }
+    quint16 port() const { return port_; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -342,7 +390,7 @@ void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
         state.PauseTiming();
         TestDb db;
         addBusiness(db, "pending");
-        addProducts(db);
+        addProducts(sqlOn(db));
         const PushTraffic traffic = trafficOf(db);
         AnsweringServer pushServer(traffic.batchAnswers);
         AnsweringServer pullServer(traffic.pages);
@@ -361,30 +409,6 @@ void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FloorPushBytesOverLoopbackHttp)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kSamples)
-    ->DisplayAggregatesOnly(true);
-
-// The pull's share of the floor beside the rows written in one transaction: the pages a
-// second device is sent for every row of the first, over loopback HTTP.
-void BM_FloorPullBytesOverLoopbackHttp(benchmark::State& state) {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        TestDb db;
-        addBusiness(db, "pending");
-        addProducts(db);
-        const PushTraffic traffic = trafficOf(db);
-        AnsweringServer pullServer(traffic.pages);
-        state.ResumeTiming();
-        bytes += fetchPages(pullServer, traffic.pages.size(), state);
-    }
-    state.counters["bytes"] = double(bytes) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(kSamples)
@@ -421,51 +445,160 @@ std::vector<PullExchange> recordPull(SyncTestServer& server, int64_t last,
     return exchanges;
 }
 
-// Sends the recorded requests to `server`, which answers each with its recorded answer: one
-// after the other, each as the device sends it, on a client of its own. The bytes moved.
-qint64 replay(const AnsweringServer& server, const std::vector<PullExchange>& exchanges,
-              benchmark::State& state) {
-    qint64 bytes = 0;
+// HTTP/1.1 by hand on one kept TCP connection of plain sockets, as a client that does nothing
+// but move the bytes: each request written whole, each answer read to its length. It runs on
+// a thread of its own, while the server answers on this one.
+class PlainHttpConnection {
+public:
+    explicit PlainHttpConnection(quint16 port) : port_(port) {}
+    ~PlainHttpConnection() { close(); }
+    PlainHttpConnection(const PlainHttpConnection&) = delete;
+    PlainHttpConnection& operator=(const PlainHttpConnection&) = delete;
+
+    // The answer's body, or nothing when the exchange failed.
+    std::optional<QByteArray> exchange(const QByteArray& head, const QByteArray& body) {
+        if (fd_ < 0 && !open()) return std::nullopt;
+        if (!sendAll(head) || !sendAll(body)) return std::nullopt;
+        const qsizetype headerEnd = readUntil("\r\n\r\n");
+        if (headerEnd < 0) return std::nullopt;
+        const QByteArray header = buffer_.left(headerEnd).toLower();
+        buffer_.remove(0, headerEnd + 4);
+        const qsizetype at = header.indexOf("\r\ncontent-length:");
+        if (at < 0) return std::nullopt;
+        const qsizetype lineEnd = header.indexOf("\r\n", at + 2);
+        const qsizetype length =
+            header.mid(at + 17, lineEnd < 0 ? -1 : lineEnd - at - 17).trimmed().toLongLong();
+        while (buffer_.size() < length) {
+            if (!receive()) return std::nullopt;
+        }
+        QByteArray answer = buffer_.left(length);
+        buffer_.remove(0, length);
+        if (header.contains("\r\nconnection: close")) close();
+        return answer;
+    }
+
+private:
+    bool open() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return false;
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port_);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close();
+            return false;
+        }
+        return true;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        buffer_.clear();
+    }
+    bool sendAll(const QByteArray& bytes) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n =
+                ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += n;
+        }
+        return true;
+    }
+    bool receive() {
+        char chunk[65536];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer_.append(chunk, n);
+        return true;
+    }
+    qsizetype readUntil(const char* mark) {
+        for (;;) {
+            const qsizetype at = buffer_.indexOf(mark);
+            if (at >= 0) return at;
+            if (!receive()) return -1;
+        }
+    }
+
+    quint16 port_;
+    int fd_ = -1;
+    QByteArray buffer_;
+};
+
+// A recorded request as the bytes a client writes for it.
+struct PlainRequest {
+    QByteArray head, body;
+};
+
+std::vector<PlainRequest> plainRequestsOf(const std::vector<PullExchange>& exchanges) {
+    std::vector<PlainRequest> out;
     for (const PullExchange& exchange : exchanges) {
         const HttpRequest& recorded = exchange.request;
-        QUrl url = server.url(QString());
-        url.setPath(recorded.path);
-        url.setQuery(recorded.query);
+        QByteArray target = QUrl(recorded.path).toEncoded();
+        if (!recorded.query.isEmpty())
+            target += '?' + recorded.query.toString(QUrl::FullyEncoded).toUtf8();
+        QByteArray head = recorded.method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         const QByteArray code = recorded.header(kSyncCodeHeader);
-        const std::optional<QString> syncCode =
-            code.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(code));
-        const SyncHttpRequest request =
-            recorded.method == "POST" ? SyncHttpRequest::postJson(url, recorded.body, syncCode)
-                                      : SyncHttpRequest::get(url, syncCode);
-        const QFuture<SyncHttpResponse> sent = sendSyncRequest(request, SyncTimeouts{});
-        if (!waitFor(sent)) state.SkipWithError("a request was not answered");
-        bytes += recorded.body.size() + sent.result().body.size();
+        if (!code.isEmpty()) head += QByteArray(kSyncCodeHeader) + ": " + code + "\r\n";
+        if (recorded.method == "POST") {
+            head += "Content-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(recorded.body.size()) + "\r\n";
+        }
+        head += "\r\n";
+        out.push_back({head, recorded.body});
     }
+    return out;
+}
+
+// Sends the requests one after the other on one kept plain connection to `server`, which
+// answers each with its recorded answer, on a thread of its own while this one serves. The
+// bytes moved.
+qint64 replayPlainly(const AnsweringServer& server, const std::vector<PlainRequest>& requests,
+                     benchmark::State& state) {
+    std::atomic<qint64> bytes = 0;
+    std::atomic<bool> failed = false;
+    QEventLoop loop;
+    std::thread client([&] {
+        PlainHttpConnection connection(server.port());
+        for (const PlainRequest& request : requests) {
+            const std::optional<QByteArray> answer =
+                connection.exchange(request.head, request.body);
+            if (!answer) {
+                failed = true;
+                break;
+            }
+            bytes += request.head.size() + request.body.size() + answer->size();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    client.join();
+    if (failed) state.SkipWithError("a request was not answered");
     return bytes;
 }
 
 // The pull beside its floor, timed in turns (paired_timing.h). The floor is the rows the
 // pull leaves written in one transaction, plus every exchange of the pull's passes (the
-// policy, each page and the one asked for ahead, the health report), replayed in the order
-// the server saw them with the same bodies, each on a client of its own, against a server
-// that only answers; the ratio is the pull's median over the floor's. The old floor, the
-// same rows plus the pages alone, fetched back to back, is given beside it
-// (floor_pages_only_ms, ratio_pages_only). The first device's push and one recorded pull
-// are made once, before the turns. `addRows` gives the first device its records;
-// `writeFloorRows` writes what the second device ends up holding, as plainly as SQL can;
-// `holdsAll` checks the second device after the last turn.
+// policy, each page and the one asked for ahead, the health report), replayed with the same
+// bytes in the order the server saw them, one after the other on one kept plain connection
+// (plain sockets, HTTP/1.1 by hand), against a server that only answers; the ratio is the
+// pull's median over the floor's, whose two parts are given beside it (floor_rows_ms,
+// floor_exchanges_ms). The first device's push and one recorded pull are made once, before
+// the turns. `addRows` gives the first device its records; `writeFloorRows` writes what the
+// second device ends up holding, as plainly as SQL can, inside one transaction; `holdsAll`
+// checks the second device after the last turn.
 template <class AddRows, class WriteFloorRows, class HoldsAll>
-void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows writeFloorRows,
-                        HoldsAll holdsAll) {
+void pullBesideItsFloor(benchmark::State& state, int records, AddRows addRows,
+                        WriteFloorRows writeFloorRows, HoldsAll holdsAll) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     SyncTestServer server;
     server.listenOnLoopback();
-    std::vector<QByteArray> pages;
     {
         TestDb till;
         addBusiness(till, "pending");
-        addRows(till);
-        pages = trafficOf(till).pages;
+        addRows(sqlOn(till));
         auto pusher = SyncService::create(till.db, optionsFor(server, till));
         if (!pushEverything(*pusher, till)) state.SkipWithError("a pass did not end");
         pusher->stop();
@@ -474,23 +607,26 @@ void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows
     const std::vector<PullExchange> exchanges = recordPull(server, last, state);
     std::vector<QByteArray> answers;
     for (const PullExchange& exchange : exchanges) answers.push_back(exchange.answer);
+    const std::vector<PlainRequest> requests = plainRequestsOf(exchanges);
     AnsweringServer passServer(answers);
-    AnsweringServer pullServer(pages);
     std::optional<TestDb> other;
     std::optional<TestDb> plain;
     std::shared_ptr<SyncService> engine;
-    // The old floor's parts, taken in the same turns: its pages are fetched while the turn
-    // is prepared, out of the timed floor.
     std::vector<double> rowsSeconds;
-    std::vector<double> pagesSeconds;
+    std::vector<double> exchangesSeconds;
+    qint64 bytes = 0;
     paired_timing::run(
         state,
         [&](int) {
             if (!pullEverything(*engine, *other, last)) state.SkipWithError("a pass did not end");
         },
         [&](int) {
-            rowsSeconds.push_back(paired_timing::secondsOf([&] { writeFloorRows(*plain); }));
-            replay(passServer, exchanges, state);
+            rowsSeconds.push_back(paired_timing::secondsOf([&] {
+                waitFor(plain->db->transaction(
+                    [&writeFloorRows](DbSession& s) { writeFloorRows(sqlIn(s)); }));
+            }));
+            exchangesSeconds.push_back(paired_timing::secondsOf(
+                [&] { bytes = replayPlainly(passServer, requests, state); }));
         },
         [&](int) {
             if (engine) engine->stop();
@@ -503,61 +639,47 @@ void pullBesideItsFloor(benchmark::State& state, AddRows addRows, WriteFloorRows
             engine = SyncService::create(other->db, optionsFor(server, *other));
             plain.emplace();
             addBusiness(*plain, "synced");
-            pagesSeconds.push_back(
-                paired_timing::secondsOf([&] { fetchPages(pullServer, pages.size(), state); }));
         });
     if (other && !holdsAll(*other)) state.SkipWithError("rows missing after the pull");
     if (engine) engine->stop();
-    std::vector<double> pagesOnly;
-    for (size_t i = 0; i < rowsSeconds.size(); ++i) {
-        pagesOnly.push_back(rowsSeconds[i] + pagesSeconds[i]);
-    }
-    const double pagesOnlyMs = paired_timing::medianOf(pagesOnly) * 1e3;
-    const double appMs = state.counters["app_ms"];
-    state.counters["floor_pages_only_ms"] = pagesOnlyMs;
-    state.counters["ratio_pages_only"] = pagesOnlyMs > 0 ? appMs / pagesOnlyMs : 0;
+    state.counters["floor_rows_ms"] = paired_timing::medianOf(rowsSeconds) * 1e3;
+    state.counters["floor_exchanges_ms"] = paired_timing::medianOf(exchangesSeconds) * 1e3;
     state.counters["requests"] = double(exchanges.size());
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["bytes"] = double(bytes);
+    state.SetItemsProcessed(state.iterations() * records);
 }
 
-void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
+// The goal's figure: a shop's backlog over all 13 tables.
+void BM_PullMixedBacklogBesideItsFloor(benchmark::State& state) {
     pullBesideItsFloor(
-        state, addProducts,
-        [](TestDb& plain) {
-            addProducts(plain);
-            plain.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+        state, kMixedRecords, addMixedBacklog, writeMixedBacklogPlainly, [](TestDb& other) {
+            return other.count(QStringLiteral(
+                       "SELECT (SELECT COUNT(*) FROM sales) + (SELECT COUNT(*) "
+                       "FROM sale_items) + (SELECT COUNT(*) FROM "
+                       "stock_adjustments) + (SELECT COUNT(*) FROM expenses) + "
+                       "(SELECT COUNT(*) FROM customers)")) == 1500 + 3400 + 2000 + 140 + 300 &&
+                   other.count(QStringLiteral(
+                       "SELECT COUNT(*) FROM sales WHERE sync_status != 'synced'")) == 0;
+        });
+}
+BENCHMARK(BM_PullMixedBacklogBesideItsFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSamples)
+    ->UseManualTime();
+
+// Products alone: each record a row written and nothing more.
+void BM_PullTenThousandProductsBesideItsFloor(benchmark::State& state) {
+    pullBesideItsFloor(
+        state, kRows, addProducts,
+        [](const Sql& sql) {
+            addProducts(sql);
+            sql(QStringLiteral("UPDATE products SET sync_status = 'synced'"), {});
         },
         [](TestDb& other) {
             return other.count(QStringLiteral("SELECT COUNT(*) FROM products")) == kRows;
         });
 }
-BENCHMARK(BM_PullTenThousandRecordsBesideItsFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kSamples)
-    ->UseManualTime();
-
-// The same with half the records stock adjustments, each moving its product's stock; its
-// floor moves the stock of every product in one statement.
-void BM_PullTenThousandRecordsWithStockMovesBesideItsFloor(benchmark::State& state) {
-    pullBesideItsFloor(
-        state, addProductsWithStockMoves,
-        [](TestDb& plain) {
-            addProductsWithStockMoves(plain);
-            plain.exec(
-                QStringLiteral("UPDATE products SET stock_qty = stock_qty + 3, updated_at "
-                               "= 200, sync_status = 'synced'"));
-            plain.exec(QStringLiteral("UPDATE stock_adjustments SET sync_status = 'synced'"));
-        },
-        [](TestDb& other) {
-            // The pulled products keep this device's stock (none), which each adjustment
-            // then moves once.
-            return other.count(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments")) ==
-                       kRows / 2 &&
-                   other.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE stock_qty = "
-                                              "3 AND sync_status = 'synced'")) == kRows / 2;
-        });
-}
-BENCHMARK(BM_PullTenThousandRecordsWithStockMovesBesideItsFloor)
+BENCHMARK(BM_PullTenThousandProductsBesideItsFloor)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kSamples)
     ->UseManualTime();

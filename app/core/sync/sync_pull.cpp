@@ -1,5 +1,6 @@
 #include "core/sync/sync_pull.h"
 
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
@@ -392,10 +393,28 @@ void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
 
-void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, QStringList& openOrders,
+// The sales whose open order may need its totals made again, each once, in the order first
+// named: every sale and line of a page names one, and a list's own search for each was a
+// pass over all those before.
+class OpenOrderCandidates {
+public:
+    void add(const QString& saleId) {
+        if (!seen_.contains(saleId)) {
+            seen_.insert(saleId);
+            ids_ << saleId;
+        }
+    }
+    const QStringList& ids() const { return ids_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList ids_;
+};
+
+void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, OpenOrderCandidates& openOrders,
                  const QString& table, const QString& rowId, const PulledChangeOutcome& outcome) {
     page.log << outcome.log;
-    if (outcome.openOrderCandidate) addOnce(openOrders, *outcome.openOrderCandidate);
+    if (outcome.openOrderCandidate) openOrders.add(*outcome.openOrderCandidate);
     for (const QString& touched : outcome.touchedTables) addOnce(page.touched, touched);
     switch (outcome.kind) {
         case PulledChangeOutcome::Kind::applied:
@@ -453,7 +472,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
     return s.transaction([&] {
         AppliedPage page;
         AppliedIds appliedIds;
-        QStringList openOrders;
+        OpenOrderCandidates openOrders;
         PulledChangeApplier applier(s, businessId, now);
         applier.readPresence(changes);
         // The changes are left whole: the job lets them go once the page is in.
@@ -476,9 +495,9 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
                                          "order_status = 'open'"),
                           {businessId})) {
                 const SqliteValue* id = row.find(QStringLiteral("id"));
-                if (id && std::get_if<QString>(id)) addOnce(openOrders, *std::get_if<QString>(id));
+                if (id && std::get_if<QString>(id)) openOrders.add(*std::get_if<QString>(id));
             }
-            for (const QString& saleId : openOrders) {
+            for (const QString& saleId : openOrders.ids()) {
                 // One sale that cannot be re-totalled (a stored value the sale engine cannot
                 // read) must not hold the whole business's pull back.
                 try {

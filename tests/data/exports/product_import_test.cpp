@@ -1,10 +1,12 @@
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -567,12 +569,13 @@ TEST_F(ImportFixture, ASaleQueuedDuringALongImportIsServedAfterAFewRowsAndTheImp
     EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {cola.id}), 98);
 }
 
-// On a disk whose every commit takes longer than a chunk's target, the import's jobs hold
-// only a short run of rows each after the first commit showed it, so a job that does not
-// make the import give way (a watched list read again) never waits long behind one. The
-// commits are slowed by a hook on the connection; each row takes at least a millisecond.
+// On a disk whose every commit takes most of a chunk's target, the import's jobs hold only a
+// short run of rows each after the first commit showed it (a fifth of what a quick disk
+// gives them), so a job that does not make the import give way (a watched list read again)
+// never waits long behind one. The commits are slowed by a hook on the connection; each row
+// takes at least a millisecond.
 TEST_F(ImportFixture, OnADiskOfSlowCommitsEachChunkHoldsFewerRows) {
-    constexpr int kRows = 200;
+    constexpr int kRows = 600;
     t.exec(QStringLiteral(
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
@@ -585,7 +588,7 @@ TEST_F(ImportFixture, OnADiskOfSlowCommitsEachChunkHoldsFewerRows) {
             s.connection().handle(),
             [](void*) {
                 ++commits;
-                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 return 0;
             },
             nullptr);
@@ -610,8 +613,64 @@ TEST_F(ImportFixture, OnADiskOfSlowCommitsEachChunkHoldsFewerRows) {
     ASSERT_GE(rowsOfChunk.size(), 3u) << "the rows went in one or two chunks";
     rowsOfChunk.erase(rowsOfChunk.begin());  // the first, before any commit was timed
     for (const auto& [seen, rows] : rowsOfChunk)
-        EXPECT_LE(rows, 20) << "chunk after " << seen << " commits";
+        EXPECT_LE(rows, 75) << "chunk after " << seen << " commits";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name LIKE '% (new)'"), kRows);
+}
+
+// A batch that goes in over many chunks announces its products a few times a second and
+// once at its end, not once a chunk: each announcement has the Products screen read the
+// whole catalogue again, which the import and the sales behind it would wait for. Each row
+// takes two milliseconds, so the batch spans many chunks however fast the machine is.
+TEST_F(ImportFixture, AManyChunkBatchAnnouncesItsProductsAFewTimesASecondAndAtItsEnd) {
+    constexpr int kRows = 1000;
+    t.exec(QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+               "SELECT printf('p%04d', i), 'b1', 'P' || i, 100, 100, 100 FROM n")
+               .arg(kRows));
+    static std::atomic<int> commits{0};
+    commits = 0;
+    await(t.db->run([](DbSession& s) {
+        sqlite3_commit_hook(
+            s.connection().handle(),
+            [](void*) {
+                ++commits;
+                return 0;
+            },
+            nullptr);
+    }));
+    int announced = 0;
+    const StreamSubscription updates =
+        t.db->tableUpdates().listen([&announced](const TableUpdates& u) {
+            if (touchesAnyTable(u, {QStringLiteral("products")})) ++announced;
+        });
+    int renamed = 0;
+    const StreamSubscription listed =
+        products->watchByBusiness(business).listen([&renamed](const ProductList& list) {
+            renamed = int(std::count_if(list.begin(), list.end(), [](const ProductEntity& p) {
+                return p.name.endsWith(QStringLiteral(" (new)"));
+            }));
+        });
+    std::vector<ProductWrite> writes;
+    for (int i = 1; i <= kRows; ++i) {
+        writes.push_back(ProductWrite::update(
+            QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')), business, [](ProductEntity& p) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                p.name += QStringLiteral(" (new)");
+            }));
+    }
+    const int commitsBefore = commits.load();
+    QElapsedTimer took;
+    took.start();
+    const ProductWritesResult r = settled(products->writeAll(std::move(writes), {})).result();
+    const qint64 tookMs = took.elapsed();
+    ASSERT_FALSE(r.failure);
+    ASSERT_EQ(int(r.ids.size()), kRows);
+    ASSERT_GE(commits.load() - commitsBefore, 4) << "the rows went in too few chunks";
+    // The last chunk's rows reach the list: the batch's end was announced.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamed == kRows; }, 30000)) << renamed;
+    EXPECT_GE(announced, 1);
+    EXPECT_LE(announced, tookMs / 500 + 1) << "over " << tookMs << " ms";
 }
 
 // The import reads a file up to its limit and no further, also when the file grows while it

@@ -290,35 +290,36 @@ ReportReadsWhole reportReadsWhole(int64_t periodSales, int64_t salesBound) {
                 salesBound * kReportMovementsShareReadWhole.first};
 }
 
-ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
-                               int lowStockThreshold, std::optional<size_t> productLookupsAtMost,
-                               std::optional<bool> readTablesWhole) {
-    ReportTotals in;
-    in.lowStockThreshold = lowStockThreshold;
-    const ReportStatements statements = reportTotalsStatements(period);
-    const std::vector<SqliteValue> args = reportScopeArgs(businessId, period);
-    const ReportCacheSize cacheSize(s, statements.cacheSize);
+namespace {
 
-    // The sales: the quarter hours and the sellers, and each sale's own method and amount for
-    // when it has no payment lines.
+// The period's sales, each once, by the sale's key.
+struct SaleRead {
+    int64_t at;
+    int64_t finalMinor;
+    int method;
+    bool paidInLines = false;
+};
+
+// What the sales statement gave: the sales with their ids, and the texts and sums of their
+// sellers and methods.
+struct SalesRead {
+    ReportByteKeys saleIds;  // for their payment lines and for the lines read whole
+    std::vector<SaleRead> sales;
     ReportTextKeys sellers, methods;
-    KeyedTotals bySeller, byMethod;
+    KeyedTotals bySeller;
+};
+
+// The sales: the quarter hours and the sellers, and each sale's own method and amount for
+// when it has no payment lines. The quarter hours and months go into `in`.
+void readSales(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args,
+               SalesRead& out, ReportTotals& in) {
     QHash<qint64, int> quarterIndex;
-    // The period's sales by id, for their payment lines and for the lines read whole.
-    ReportByteKeys saleIds;
-    struct Sale {
-        int64_t at;
-        int64_t finalMinor;
-        int method;
-        bool paidInLines = false;
-    };
-    std::vector<Sale> sales;  // by the sale's key
-    s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
-        saleIds.push(row.columnUtf8(4));  // the table's key: each sale once
+    s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
+        out.saleIds.push(row.columnUtf8(4));  // the table's key: each sale once
         const int64_t at = row.columnInt64(0);
         const int64_t finalMinor = row.columnInt64(1);
-        sales.push_back({at, finalMinor, methods.of(row, 3)});
-        bySeller.add(sellers.of(row, 2), finalMinor);
+        out.sales.push_back({at, finalMinor, out.methods.of(row, 3)});
+        out.bySeller.add(out.sellers.of(row, 2), finalMinor);
         const int64_t quarter = at / 900;
         if (!in.saleQuarters.empty() && in.saleQuarters.back().quarter == quarter) {
             ++in.saleQuarters.back().salesCount;  // the sales come in time order as a rule
@@ -338,31 +339,34 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         in.saleQuarters.begin(), in.saleQuarters.end(),
         [](const ReportSalesSlot& a, const ReportSalesSlot& b) { return a.quarter < b.quarter; });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
-    const ReportReadsWhole whole =
-        readTablesWhole
-            ? ReportReadsWhole{*readTablesWhole, *readTablesWhole}
-            : reportReadsWhole(int64_t(sales.size()), s.selectInt(statements.salesSize));
-    const std::vector<SqliteValue> noArgs;
+}
 
-    // The payment lines by method; a null in a line stands for its sale's own method or amount.
-    SaleLookup paymentSale(saleIds);
-    s.forEachStatementRow(whole.lines ? statements.paymentsWhole : statements.payments,
-                          whole.lines ? noArgs : args, [&](const SqliteStatement& row) {
-                              const int key = paymentSale.of(row.columnUtf8(0));
-                              if (key == ReportByteKeys::kNone) return;  // another sale's
-                              Sale& sale = sales[size_t(key)];
-                              sale.paidInLines = true;
-                              byMethod.add(
-                                  row.columnIsNull(1) ? sale.method : methods.of(row, 1),
-                                  row.columnIsNull(2) ? sale.finalMinor : row.columnInt64(2));
-                          });
-    for (const Sale& sale : sales) {
+// The payment lines by method; a null in a line stands for its sale's own method or amount.
+// A sale without payment lines counts under its own method with its final amount.
+void readPayments(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args,
+                  SalesRead& sales, ReportTotals& in) {
+    KeyedTotals byMethod;
+    SaleLookup paymentSale(sales.saleIds);
+    s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
+        const int key = paymentSale.of(row.columnUtf8(0));
+        if (key == ReportByteKeys::kNone) return;  // another sale's
+        SaleRead& sale = sales.sales[size_t(key)];
+        sale.paidInLines = true;
+        byMethod.add(row.columnIsNull(1) ? sale.method : sales.methods.of(row, 1),
+                     row.columnIsNull(2) ? sale.finalMinor : row.columnInt64(2));
+    });
+    for (const SaleRead& sale : sales.sales) {
         if (!sale.paidInLines) byMethod.add(sale.method, sale.finalMinor);
     }
-    in.payments = byMethod.rows(methods);
-    in.sellers = bySeller.rows(sellers);
+    in.payments = byMethod.rows(sales.methods);
+}
+
+// The sellers' totals, each under the staff member's name where the business has one.
+void readSellers(DbSession& s, const QString& sql, const QString& businessId,
+                 const SalesRead& sales, ReportTotals& in) {
+    in.sellers = sales.bySeller.rows(sales.sellers);
     QHash<QString, QString> staffNames;
-    s.forEachStatementRow(statements.staff, {businessId}, [&](const SqliteStatement& row) {
+    s.forEachStatementRow(sql, {businessId}, [&](const SqliteStatement& row) {
         if (!row.columnIsNull(1)) staffNames.insert(row.columnText(0), row.columnText(1));
     });
     for (ReportKeyedTotal& seller : in.sellers) {
@@ -370,111 +374,137 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         const auto name = staffNames.constFind(*seller.key);
         if (name != staffNames.constEnd()) seller.name = *name;
     }
+}
 
-    // The lines by month and product, summed as they are read. Each product's groups are
-    // chained from its latest month back: while the lines come in time order, a line's group
-    // is the head of its product's chain or a new head, found without walking the chain. The
-    // heads keep their month beside them, so a line of a new month reads no older group.
-    ReportTextKeys productIds;
-    struct LineGroup {
+// The lines by month and product, summed as they are read. Each product's groups are chained
+// from its latest month back: while the lines come in time order, a line's group is the head
+// of its product's chain or a new head, found without walking the chain. The heads keep their
+// month beside them, so a line of a new month reads no older group.
+struct LineGroups {
+    struct Group {
         uint32_t month;
         int product;
         int older;  // the product's group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
-    struct LineHead {
+    struct Head {
         int group = -1;
         uint32_t month = 0;
     };
-    std::vector<LineGroup> lineGroups;
-    std::vector<LineHead> lineHeads;  // by product key + 1
+    std::vector<Group> groups;
+    std::vector<Head> heads;  // by product key + 1
+
+    // The group of `product` in `month`, made when it has none.
+    Group& of(int product, uint32_t month) {
+        Head& head = placeOf(heads, product);
+        int group = head.group;
+        if (group < 0 || head.month < month) {
+            group = int(groups.size());
+            groups.push_back({month, product, head.group});
+            head = {group, month};
+        } else if (head.month > month) {
+            int newer = group;
+            group = groups[size_t(group)].older;
+            while (group >= 0 && groups[size_t(group)].month > month) {
+                newer = group;
+                group = groups[size_t(group)].older;
+            }
+            if (group < 0 || groups[size_t(group)].month != month) {
+                const int made = int(groups.size());
+                groups.push_back({month, product, group});
+                groups[size_t(newer)].older = made;
+                group = made;
+            }
+        }
+        return groups[size_t(group)];
+    }
+    bool sold(int product) const {
+        return size_t(product + 1) < heads.size() && heads[size_t(product + 1)].group >= 0;
+    }
+};
+
+// `whole`: the statement reads every line of the file, each with its sale's id instead of the
+// sale's time, and those of other sales are passed over.
+LineGroups readLines(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args,
+                     bool whole, const SalesRead& sales, const std::vector<ReportMonth>& months,
+                     ReportTextKeys& productIds) {
+    LineGroups lines;
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     uint32_t lineMonth = 0;
-    SaleLookup lineSale(saleIds);
-    s.forEachStatementRow(
-        whole.lines ? statements.linesWhole : statements.lines, whole.lines ? noArgs : args,
-        [&](const SqliteStatement& row) {
-            int64_t at = 0;
-            if (whole.lines) {
-                const int sale = lineSale.of(row.columnUtf8(0));
-                if (sale == ReportByteKeys::kNone) return;  // another sale's
-                at = sales[size_t(sale)].at;
-            } else {
-                at = row.columnInt64(0);
-            }
-            if (at != lineTime) {
-                lineTime = at;
-                lineMonth = in.months.empty() ? 0 : uint32_t(reportMonthOf(in.months, at));
-            }
-            const int product = productIds.of(row, 1);
-            LineHead& head = placeOf(lineHeads, product);
-            int group = head.group;
-            if (group < 0 || head.month < lineMonth) {
-                group = int(lineGroups.size());
-                lineGroups.push_back({lineMonth, product, head.group});
-                head = {group, lineMonth};
-            } else if (head.month > lineMonth) {
-                int newer = group;
-                group = lineGroups[size_t(group)].older;
-                while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
-                    newer = group;
-                    group = lineGroups[size_t(group)].older;
-                }
-                if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
-                    const int made = int(lineGroups.size());
-                    lineGroups.push_back({lineMonth, product, group});
-                    lineGroups[size_t(newer)].older = made;
-                    group = made;
-                }
-            }
-            LineGroup& sums = lineGroups[size_t(group)];
-            sums.units += row.columnInt64(2);
-            sums.revenue += row.columnInt64(3);
-        });
+    SaleLookup lineSale(sales.saleIds);
+    s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
+        int64_t at = 0;
+        if (whole) {
+            const int sale = lineSale.of(row.columnUtf8(0));
+            if (sale == ReportByteKeys::kNone) return;  // another sale's
+            at = sales.sales[size_t(sale)].at;
+        } else {
+            at = row.columnInt64(0);
+        }
+        if (at != lineTime) {
+            lineTime = at;
+            lineMonth = months.empty() ? 0 : uint32_t(reportMonthOf(months, at));
+        }
+        LineGroups::Group& sums = lines.of(productIds.of(row, 1), lineMonth);
+        sums.units += row.columnInt64(2);
+        sums.revenue += row.columnInt64(3);
+    });
+    return lines;
+}
 
-    // The stock adjustments by product, reason and sign (a zero counts with the negatives),
-    // each product's few groups chained.
-    ReportTextKeys reasons;
-    struct MovementGroup {
+// The stock adjustments by product, reason and sign (a zero counts with the negatives), each
+// product's few groups chained.
+struct MovementGroups {
+    struct Group {
         int product;
         int reason;
         bool rising;
         int previous;
         int64_t delta = 0;
     };
-    std::vector<MovementGroup> movementGroups;
-    std::vector<int> latestMovementGroup;  // by product key + 1, -1 for none
-    s.forEachStatementRow(
-        whole.movements ? statements.movementsWhole : statements.movements, args,
-        [&](const SqliteStatement& row) {
-            if (row.columnIsNull(0)) return;  // names no product of the catalogue
-            const int product = productIds.of(row, 0);
-            const int reason = reasons.of(row, 1);
-            const int64_t delta = row.columnInt64(2);
-            const bool rising = delta > 0;
-            int& head = placeOf(latestMovementGroup, product, -1);
-            int group = head;
-            while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
-                                  movementGroups[size_t(group)].rising != rising))
-                group = movementGroups[size_t(group)].previous;
-            if (group < 0) {
-                group = int(movementGroups.size());
-                movementGroups.push_back({product, reason, rising, head});
-                head = group;
-            }
-            movementGroups[size_t(group)].delta += delta;
-        });
+    ReportTextKeys reasons;
+    std::vector<Group> groups;
+    std::vector<int> latest;  // by product key + 1, -1 for none
 
-    const CatalogueRows catalogue = readProducts(s, businessId, productIds, productLookupsAtMost);
-    const std::vector<ProductRow>& products = catalogue.byKey;
+    int latestOf(int product) const {
+        return size_t(product + 1) < latest.size() ? latest[size_t(product + 1)] : -1;
+    }
+};
+
+MovementGroups readMovements(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args,
+                             ReportTextKeys& productIds) {
+    MovementGroups out;
+    s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
+        if (row.columnIsNull(0)) return;  // names no product of the catalogue
+        const int product = productIds.of(row, 0);
+        const int reason = out.reasons.of(row, 1);
+        const int64_t delta = row.columnInt64(2);
+        const bool rising = delta > 0;
+        int& head = placeOf(out.latest, product, -1);
+        int group = head;
+        while (group >= 0 && (out.groups[size_t(group)].reason != reason ||
+                              out.groups[size_t(group)].rising != rising))
+            group = out.groups[size_t(group)].previous;
+        if (group < 0) {
+            group = int(out.groups.size());
+            out.groups.push_back({product, reason, rising, head});
+            head = group;
+        }
+        out.groups[size_t(group)].delta += delta;
+    });
+    return out;
+}
+
+// Each product the lines name once, in the order the lines name them first (a null id among
+// them), and their groups by the products' places.
+void addSoldProducts(ReportTotals& in, const ReportTextKeys& productIds,
+                     const std::vector<ProductRow>& products, const LineGroups& lines) {
     static const ProductRow notListed;
-    // Each product the lines name once, in the order the lines name them first (a null id
-    // among them), and their groups by the products' places.
     std::vector<uint32_t> places(productIds.size() + 1);  // by product key + 1
     in.products.reserve(productIds.size() + 1);
     for (int key = ReportTextKeys::kNull; key < int(productIds.size()); ++key) {
-        if (size_t(key + 1) >= lineHeads.size() || lineHeads[size_t(key + 1)].group < 0) continue;
+        if (!lines.sold(key)) continue;
         places[size_t(key + 1)] = uint32_t(in.products.size());
         const ProductRow& product =
             key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
@@ -482,28 +512,37 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
     }
-    in.productSales.reserve(lineGroups.size());
-    for (const LineGroup& group : lineGroups) {
+    in.productSales.reserve(lines.groups.size());
+    for (const LineGroups::Group& group : lines.groups) {
         in.productSales.push_back(
             {places[size_t(group.product + 1)], group.month, group.units, group.revenue});
     }
-    // The listed products moved, in the catalogue's order, each with its groups.
+}
+
+// The listed products moved, in the catalogue's order, each with its groups.
+void addMovedProducts(ReportTotals& in, const ReportTextKeys& productIds,
+                      const CatalogueRows& catalogue, const MovementGroups& movements) {
     in.movedProducts.reserve(catalogue.inOrder.size());
-    in.movements.reserve(movementGroups.size());
+    in.movements.reserve(movements.groups.size());
     for (const int key : catalogue.inOrder) {
-        if (size_t(key + 1) >= latestMovementGroup.size() ||
-            latestMovementGroup[size_t(key + 1)] < 0)
-            continue;
+        const int latest = movements.latestOf(key);
+        if (latest < 0) continue;
         const auto place = uint32_t(in.movedProducts.size());
-        const ProductRow& product = products[size_t(key)];
+        const ProductRow& product = catalogue.byKey[size_t(key)];
         in.movedProducts.push_back({productIds.textOrEmpty(key), product.name, product.stockQty});
-        for (int group = latestMovementGroup[size_t(key + 1)]; group >= 0;
-             group = movementGroups[size_t(group)].previous) {
-            const MovementGroup& sums = movementGroups[size_t(group)];
-            in.movements.push_back({place, reasons.textOrEmpty(sums.reason), sums.delta});
+        for (int group = latest; group >= 0; group = movements.groups[size_t(group)].previous) {
+            const MovementGroups::Group& sums = movements.groups[size_t(group)];
+            in.movements.push_back({place, movements.reasons.textOrEmpty(sums.reason), sums.delta});
         }
     }
+}
 
+// The business's categories, the period's expenses by category and the tracked goods under
+// the low-stock threshold.
+void readCategoriesExpensesAndLowStock(DbSession& s, const ReportStatements& statements,
+                                       const QString& businessId,
+                                       const std::vector<SqliteValue>& args, int lowStockThreshold,
+                                       ReportTotals& in) {
     s.forEachRow(statements.categories, {businessId}, [&in](const ResultRow& row) {
         in.categories.push_back({textOf(row.values()[0]), textOf(row.values()[1])});
     });
@@ -516,5 +555,40 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         const auto& v = row.values();
         in.lowStock.push_back({textOf(v[0]), integerOf(v[1]), int64_t(lowStockThreshold)});
     });
+}
+
+}  // namespace
+
+ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
+                               int lowStockThreshold, std::optional<size_t> productLookupsAtMost,
+                               std::optional<bool> readTablesWhole) {
+    ReportTotals in;
+    in.lowStockThreshold = lowStockThreshold;
+    const ReportStatements statements = reportTotalsStatements(period);
+    const std::vector<SqliteValue> args = reportScopeArgs(businessId, period);
+    const ReportCacheSize cacheSize(s, statements.cacheSize);
+
+    SalesRead sales;
+    readSales(s, statements.sales, args, sales, in);
+    const ReportReadsWhole whole =
+        readTablesWhole
+            ? ReportReadsWhole{*readTablesWhole, *readTablesWhole}
+            : reportReadsWhole(int64_t(sales.sales.size()), s.selectInt(statements.salesSize));
+    const std::vector<SqliteValue> noArgs;
+    readPayments(s, whole.lines ? statements.paymentsWhole : statements.payments,
+                 whole.lines ? noArgs : args, sales, in);
+    readSellers(s, statements.staff, businessId, sales, in);
+
+    ReportTextKeys productIds;
+    const LineGroups lines =
+        readLines(s, whole.lines ? statements.linesWhole : statements.lines,
+                  whole.lines ? noArgs : args, whole.lines, sales, in.months, productIds);
+    const MovementGroups movements = readMovements(
+        s, whole.movements ? statements.movementsWhole : statements.movements, args, productIds);
+
+    const CatalogueRows catalogue = readProducts(s, businessId, productIds, productLookupsAtMost);
+    addSoldProducts(in, productIds, catalogue.byKey, lines);
+    addMovedProducts(in, productIds, catalogue, movements);
+    readCategoriesExpensesAndLowStock(s, statements, businessId, args, lowStockThreshold, in);
     return in;
 }

@@ -223,45 +223,58 @@ std::remove_const_t<T> taken(T& value) {
     }
 }
 
-template <class Totals>
-ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
-    auto fallbackName = [&texts](const QString& key) {
-        return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
-    };
-    ReportBundle bundle;
-    // The hours below see a change of the zone since the last report.
-    local_date_times::checkZoneBeforeNextUse();
+// "Unknown (key)": a name the report's rows name but no longer find.
+QString fallbackNameOf(const AppLocalizations& texts, const QString& key) {
+    return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
+}
 
-    int64_t revenueMinor = 0, costMinor = 0;
-    // By the month's place in in.months, and by the hour of the day: no text is looked up.
-    struct MinorTrend {
-        bool used = false;
-        int64_t count = 0, revenue = 0, cost = 0;
-    };
-    std::vector<MinorTrend> months(in.months.size());
+// Counts and sums of one month or hour of the day, in minor units.
+struct MinorTrend {
+    bool used = false;
+    int64_t count = 0, revenue = 0, cost = 0;
+};
+
+// The sales by the month's place in the totals' months and by the hour of the day: no text
+// is looked up.
+struct SalesByTime {
+    std::vector<MinorTrend> months;
     std::array<MinorTrend, 24> hours{};
     std::vector<int> hourOrder;  // the hours in the order first seen
+    int64_t salesCount = 0;
+    int64_t revenueMinor = 0;
+};
+
+SalesByTime salesByTimeOf(const ReportTotals& in) {
+    SalesByTime out;
+    out.months.resize(in.months.size());
     for (const ReportSalesSlot& slot : in.saleQuarters) {
         if (in.months.empty()) break;  // inconsistent totals: no month holds the sales
-        MinorTrend& month = months[reportMonthOf(in.months, slot.quarter * 900)];
+        MinorTrend& month = out.months[reportMonthOf(in.months, slot.quarter * 900)];
         month.used = true;
         month.count += slot.salesCount;
         month.revenue += slot.finalMinor;
         const int hourOfDay = hourOf(slot.quarter);
-        MinorTrend& hour = hours[size_t(hourOfDay)];
-        if (!hour.used) hourOrder.push_back(hourOfDay);
+        MinorTrend& hour = out.hours[size_t(hourOfDay)];
+        if (!hour.used) out.hourOrder.push_back(hourOfDay);
         hour.used = true;
         hour.count += slot.salesCount;
         hour.revenue += slot.finalMinor;
-        bundle.salesCount += slot.salesCount;
-        revenueMinor += slot.finalMinor;
+        out.salesCount += slot.salesCount;
+        out.revenueMinor += slot.finalMinor;
     }
+    return out;
+}
 
-    // By the product's place in in.products, in the order the products come first.
-    struct ProductSales {
-        const ReportSoldProduct* product = nullptr;
-        int64_t units = 0, revenue = 0, cost = 0;
-    };
+// A product's sales over the period, by its place in the totals' products.
+struct ProductSales {
+    const ReportSoldProduct* product = nullptr;
+    int64_t units = 0, revenue = 0, cost = 0;
+};
+
+// The products sold, in the order they come first, with their cost added to their months;
+// the cost of them all.
+std::vector<ProductSales> productSalesOf(const ReportTotals& in, std::vector<MinorTrend>& months,
+                                         int64_t& costMinor) {
     std::vector<ProductSales> productSales(in.products.size());
     for (const ReportProductSales& sold : in.productSales) {
         if (sold.product >= in.products.size()) continue;  // inconsistent totals
@@ -279,25 +292,16 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
         costMinor += cost;
     }
     std::erase_if(productSales, [](const ProductSales& sold) { return !sold.product; });
-    bundle.revenue = major(revenueMinor);
-    bundle.estimatedCost = major(costMinor);
+    return productSales;
+}
 
-    struct CategorySales {
-        int64_t units = 0, revenue = 0;
-    };
-    Ordered<CategorySales> categorySales;
-    for (const ProductSales& sold : productSales) {
-        const ReportSoldProduct& product = *sold.product;
-        CategorySales& category =
-            categorySales[product.inCatalogue && product.categoryId ? *product.categoryId
-                                                                    : kUncategorized];
-        category.units += sold.units;
-        category.revenue += sold.revenue;
-    }
-    // Only the ranked few become rows: a year sells most of the catalogue.
-    auto nameOf = [&fallbackName](const ProductSales& sold) {
+// The best and worst sellers and the most profitable products. Only the ranked few become
+// rows: a year sells most of the catalogue.
+void addProductRankings(ReportBundle& bundle, const std::vector<ProductSales>& productSales,
+                        const AppLocalizations& texts) {
+    auto nameOf = [&texts](const ProductSales& sold) {
         return sold.product->inCatalogue ? sold.product->name
-                                         : fallbackName(sold.product->productId);
+                                         : fallbackNameOf(texts, sold.product->productId);
     };
     auto topRow = [&nameOf](const ProductSales* sold) {
         return TopProductRow{nameOf(*sold), sold->units, major(sold->revenue)};
@@ -325,10 +329,12 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
             {nameOf(*item), item->units, item->units == 0 ? 0.0 : profit / double(item->units),
              profit});
     }
+}
 
-    // Oldest first, as the months are.
-    for (size_t i = 0; i < months.size(); ++i) {
-        const MinorTrend& month = months[i];
+// The months oldest first, and the busiest hours of the day.
+void addTrends(ReportBundle& bundle, const ReportTotals& in, const SalesByTime& sales) {
+    for (size_t i = 0; i < sales.months.size(); ++i) {
+        const MinorTrend& month = sales.months[i];
         if (!month.used) continue;
         bundle.monthlyTrends.push_back({in.months[i].key, month.count, major(month.revenue),
                                         major(month.revenue - month.cost)});
@@ -337,14 +343,18 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
         return a.month < b.month;
     });
 
-    for (int hourOfDay : hourOrder) {
-        const MinorTrend& hour = hours[size_t(hourOfDay)];
+    for (int hourOfDay : sales.hourOrder) {
+        const MinorTrend& hour = sales.hours[size_t(hourOfDay)];
         bundle.peakHours.push_back({hourKey(hourOfDay), hour.count, major(hour.revenue)});
     }
     sortAndCut(
         bundle.peakHours,
         [](const PeakHourRow& a, const PeakHourRow& b) { return a.salesCount > b.salesCount; }, 8);
+}
 
+// The payments by method and the sales by seller.
+void addPaymentsAndSellers(ReportBundle& bundle, const ReportTotals& in,
+                           const AppLocalizations& texts) {
     for (const ReportKeyedTotal& method : in.payments) {
         bundle.paymentMethods.push_back(
             {method.key.value_or(QString()), method.count, major(method.amountMinor)});
@@ -356,7 +366,7 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
     for (const ReportKeyedTotal& seller : in.sellers) {
         const QString name = !seller.key   ? texts.unassigned()
                              : seller.name ? *seller.name
-                                           : fallbackName(*seller.key);
+                                           : fallbackNameOf(texts, *seller.key);
         const double revenue = major(seller.amountMinor);
         bundle.staffPerformance.push_back(
             {name, revenue, seller.count,
@@ -366,7 +376,23 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
                [](const StaffPerformanceRow& a, const StaffPerformanceRow& b) {
                    return a.revenue > b.revenue;
                });
+}
 
+// The products' sales by their category, under the category's name.
+void addCategories(ReportBundle& bundle, const ReportTotals& in,
+                   const std::vector<ProductSales>& productSales, const AppLocalizations& texts) {
+    struct CategorySales {
+        int64_t units = 0, revenue = 0;
+    };
+    Ordered<CategorySales> categorySales;
+    for (const ProductSales& sold : productSales) {
+        const ReportSoldProduct& product = *sold.product;
+        CategorySales& category =
+            categorySales[product.inCatalogue && product.categoryId ? *product.categoryId
+                                                                    : kUncategorized];
+        category.units += sold.units;
+        category.revenue += sold.revenue;
+    }
     QHash<QString, QString> categories;
     for (const ReportNamed& category : in.categories) categories.insert(category.id, category.name);
     for (const auto& [key, category] : categorySales.items) {
@@ -375,7 +401,7 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
             name = texts.uncategorized();
         } else {
             auto it = categories.constFind(key);
-            name = it != categories.constEnd() ? *it : fallbackName(key);
+            name = it != categories.constEnd() ? *it : fallbackNameOf(texts, key);
         }
         bundle.categoryPerformance.push_back({name, major(category.revenue), category.units});
     }
@@ -383,11 +409,14 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
                [](const CategoryPerformanceRow& a, const CategoryPerformanceRow& b) {
                    return a.revenue > b.revenue;
                });
+}
 
-    // Each moved product's sums, by its place. The products are ranked first, most moved
-    // first, and only then made into rows, in that order: a year moves most of the catalogue,
-    // and its rows are large. What a row takes of its product is taken beside its sums in one
-    // pass over the products, so the rows are made from this thread's memory alone.
+// Each moved product's sums, by its place. The products are ranked first, most moved first,
+// and only then made into rows, in that order: a year moves most of the catalogue, and its
+// rows are large. What a row takes of its product is taken beside its sums in one pass over
+// the products, so the rows are made from this thread's memory alone.
+template <class Totals>
+void addInventoryMovement(ReportBundle& bundle, Totals& in) {
     struct Moved {
         MutableInventoryMovement m;
         QString name;
@@ -422,9 +451,10 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
         row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
         row.totalMoved = int64_t(units);
     }
+}
 
-    bundle.lowStock = taken(in.lowStock);
-
+// The expenses by category, largest first; their total.
+int64_t addExpenses(ReportBundle& bundle, const ReportTotals& in) {
     int64_t expensesMinor = 0;
     for (const ReportExpenseTotal& expense : in.expenses) {
         expensesMinor += expense.amountMinor;
@@ -435,6 +465,30 @@ ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
                [](const ExpenseCategoryRow& a, const ExpenseCategoryRow& b) {
                    return a.amount > b.amount;
                });
+    return expensesMinor;
+}
+
+template <class Totals>
+ReportBundle bundleOf(Totals& in, const AppLocalizations& texts) {
+    ReportBundle bundle;
+    // The hours below see a change of the zone since the last report.
+    local_date_times::checkZoneBeforeNextUse();
+
+    SalesByTime sales = salesByTimeOf(in);
+    bundle.salesCount = sales.salesCount;
+    const int64_t revenueMinor = sales.revenueMinor;
+    int64_t costMinor = 0;
+    const std::vector<ProductSales> productSales = productSalesOf(in, sales.months, costMinor);
+    bundle.revenue = major(revenueMinor);
+    bundle.estimatedCost = major(costMinor);
+
+    addProductRankings(bundle, productSales, texts);
+    addTrends(bundle, in, sales);
+    addPaymentsAndSellers(bundle, in, texts);
+    addCategories(bundle, in, productSales, texts);
+    addInventoryMovement(bundle, in);
+    bundle.lowStock = taken(in.lowStock);
+    const int64_t expensesMinor = addExpenses(bundle, in);
 
     bundle.grossProfit = major(revenueMinor - costMinor);
     bundle.netProfit = major(revenueMinor - costMinor - expensesMinor);

@@ -253,13 +253,22 @@ namespace {
 
 // A job writes rows until another job (a sale) waits for the database, then commits and lets
 // it in: the sale waits about one row and one commit. With nobody waiting the job goes on
-// until its rows and its commit take about this long together. A job that does not count as
-// waiting (a watched list read again) still waits for the whole of it, and the commit's
-// flushes take as long as the disk makes them: on a busy disk each chunk holds fewer rows.
-constexpr qint64 kChunkTargetMs = 50;
+// until its rows and its commit take about this long together: each commit flushes the disk
+// and writes again every index page the chunk touched (a new product's random id lands on
+// a page of its own), so shorter chunks cost the import much of its speed. A job that does
+// not count as waiting (a watched list read again, a few times a second at most while the
+// chunks' announcements are held) still waits for the whole of it, and the commit's flushes
+// take as long as the disk makes them: on a busy disk each chunk holds fewer rows.
+constexpr qint64 kChunkTargetMs = 250;
 // The rows' share of a chunk however slow its commits are: an import on a disk that takes
 // longer than the target to commit still moves on.
 constexpr qint64 kLeastRowsMs = 10;
+// A chunk's commit is announced with those after it until this long after the last
+// announcement (or the batch's start), and the batch's last chunk always: each announcement
+// reads the watched lists again (the Products screen's whole catalogue), work that the import
+// and the sales queued behind it wait for. A shop's list then follows an import a few times a
+// second, not once a chunk.
+constexpr qint64 kAnnounceEveryMs = 500;
 // Rows a job writes before it makes way at all: under a steady stream of waiting jobs (a
 // screen that polls) it would otherwise commit, and flush the disk, after every row.
 constexpr size_t kRowsBeforeMakingWay = 32;
@@ -281,6 +290,10 @@ struct WriteRun {
     // one before when that was longer, so one quick commit does not undo what slow ones
     // showed.
     qint64 commitNs = 0;
+    // What the chunks committed since the last announcement, and how long ago that was (or
+    // the batch began).
+    std::vector<TableUpdate> unannounced;
+    QElapsedTimer sinceAnnounced;
     ProductWritesResult result;
     QPromise<ProductWritesResult> promise;
     bool settled = false;
@@ -322,11 +335,40 @@ void writeWhile(DbSession& s, WriteRun& run, const QDateTime& now, GoesOn goesOn
     });
 }
 
+// Takes what a chunk's job committed into the batch's, as the job ends, and announces it
+// all once the batch is settled or kAnnounceEveryMs have passed since the last announcement.
+class HeldAnnouncements {
+public:
+    HeldAnnouncements(DbSession& s, WriteRun& run) : s_(s), run_(run) {}
+    ~HeldAnnouncements() {
+        try {
+            for (TableUpdate& update : s_.takeCommittedUpdates()) {
+                if (std::find(run_.unannounced.begin(), run_.unannounced.end(), update) ==
+                    run_.unannounced.end())
+                    run_.unannounced.push_back(std::move(update));
+            }
+            if (!run_.settled && run_.sinceAnnounced.elapsed() < kAnnounceEveryMs) return;
+            s_.notifyUpdates(run_.unannounced);
+            run_.unannounced.clear();
+            run_.sinceAnnounced.start();
+        } catch (...) {
+            // Out of memory: what is held goes with the next chunk's.
+        }
+    }
+    HeldAnnouncements(const HeldAnnouncements&) = delete;
+    HeldAnnouncements& operator=(const HeldAnnouncements&) = delete;
+
+private:
+    DbSession& s_;
+    WriteRun& run_;
+};
+
 // The writes from `run.next` on, until a job waits or the budget is spent, in one
 // transaction, in the bulk lane: every job queued meanwhile (a sale, a screen's read) runs
 // before the job that goes on.
 void writeSome(std::shared_ptr<WriteRun> run) {
     QFuture<void> job = run->db->runBulk([run](DbSession& s) {
+        const HeldAnnouncements held(s, *run);
         QElapsedTimer elapsed;
         elapsed.start();
         const size_t from = run->next;
@@ -403,6 +445,7 @@ QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
     run->writes = std::move(writes);
     run->mark = std::move(mark);
     run->result.ids.reserve(run->writes.size());
+    run->sinceAnnounced.start();
     run->promise.start();
     QFuture<ProductWritesResult> future = run->promise.future();
     if (run->writes.empty()) {
