@@ -67,7 +67,7 @@ TEST_F(ImportFixture, FindsHeadersByTheirAliasesAfterAByteOrderMark) {
     const QString hot = addCategory("Hot  Drinks");
     EXPECT_EQ(import("\xEF\xBB\xBF Name ,PRICE,Cost Price,Stock,isservice,Category\n"
                      "Tea,2.5,1.25,4,no,  hot drinks\n"
-                     "Cake,3,,x,,\n"),
+                     "Cake,3,,,,\n"),
               counts(2, 0, 0));
     const ProductEntity tea = named("Tea");
     EXPECT_EQ(tea.costPrice, 1.25);
@@ -175,19 +175,69 @@ TEST_F(ImportFixture, CountsSkippedRowsAndPassesOverBlankAndCommentRows) {
                      "Endless,Infinity\n"
                      "Huge,1e300\n"
                      "NaNCost,2,nan\n"
-                     "OddCost,2,abc,25.0\n"
+                     "OddCost,2,abc,\n"
                      "Negative,1,,-3\n"
-                     "Letters,1,,many\n"
                      "\"#Quoted comment\",1\n"),
-              counts(4, 0, 8));
+              counts(3, 0, 8));
     const ProductEntity split = named("Split");
     EXPECT_EQ(split.price, 1);
     EXPECT_EQ(split.costPrice, 200) << "an unquoted 1,200 is two cells";
     EXPECT_EQ(named("OddCost").costPrice, 2);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0)
-        << "25.0, a negative stock and letters give no opening stock";
+        << "a negative stock gives no opening stock";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE price IS NULL OR cost_price IS NULL"),
               0);
+}
+
+// A value the row cannot carry as written is not stored as another one: the row is skipped
+// and counted, for a new product and for an update alike. A stock must be a whole number in
+// ASCII digits; a cost may not be negative nor written in other digits; a price that is not 0
+// may not round to 0.00.
+TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
+    const ProductEntity kept = addProduct({.name = "Kept", .price = 1, .costPrice = 0.5});
+    const struct {
+        const char* stock;
+        const char* cost;
+        const char* price;
+        bool skipped;
+    } cases[] = {
+        {"1e3", "", "1", true},
+        {"1.5", "", "1", true},
+        {"25.0", "", "1", true},
+        {"\u0663", "", "1", true},          // Arabic-Indic three
+        {"\u06F3", "", "1", true},          // extended Arabic-Indic three
+        {"many", "", "1", true},
+        {"3", "-3", "1", true},
+        {"3", "-0.01", "1", true},
+        {"3", "\u0663", "1", true},
+        {"3", "", "\u0663", true},
+        {"3", "", "0.004", true},
+        {"3", "", "-0.004", true},
+        {"3", "", "0.006", false},        // 0.01 once in minor units
+        {"3", "0.004", "1", false},       // a cost of nothing is no loss to a sale
+        {"3", "0", "0", false},
+        {"", "abc", "2", false},          // an unreadable cost still falls back to the price
+        {"-3", "", "1", false},           // read; gives no opening stock
+    };
+    for (const auto& c : cases) {
+        const QString stock = QString::fromUtf8(c.stock), cost = QString::fromUtf8(c.cost),
+                      price = QString::fromUtf8(c.price);
+        SCOPED_TRACE(("stock " + stock + " cost " + cost + " price " + price).toStdString());
+        const QString row = ",New," + price + "," + cost + "," + stock + "\n" + kept.id +
+                            ",Kept again," + price + "," + cost + "," + stock + "\n";
+        const ProductCsvImportSummary got =
+            import(("id,name,price,cost_price,stock_qty\n" + row).toUtf8(), list());
+        EXPECT_EQ(got, c.skipped ? counts(0, 0, 2) : counts(1, 1, 0));
+        if (c.skipped) {
+            EXPECT_EQ(named("Kept").name, "Kept") << "the update was not applied";
+            EXPECT_EQ(named("Kept").costPrice, 0.5);
+        } else {
+            t.exec("DELETE FROM stock_adjustments");
+            t.exec("DELETE FROM products WHERE name = 'New'");
+            t.exec("UPDATE products SET name = 'Kept', cost_price = 50 WHERE id = ?", {kept.id});
+        }
+    }
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE cost_price < 0"), 0);
 }
 
 TEST_F(ImportFixture, MatchesByIdAloneAndTheLaterOfTwoRowsWins) {

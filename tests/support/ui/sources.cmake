@@ -9,6 +9,7 @@ tallymar_test_sources(
   cut_texts.h
   fake_share_service.h
   label_side.h
+  picture_files.h
   poppler.h
   receipt_sheet_rows.h
   shown_theme.h

@@ -236,25 +236,36 @@ TEST_F(AssetTransferTest, ADownloadOverTenMebibytesIsAbortedAndStoredNowhere) {
     EXPECT_TRUE(download("sync_asset:fits").has_value());
 }
 
-// A logo is looked at before it is stored: one whose header announces an absurd size is not
-// written (the row keeps its marker), while a product image of the same shape and a logo that
-// is no image at all are stored as they came.
-TEST_F(AssetTransferTest, ADownloadedLogoOfAbsurdSizeIsRefusedBeforeItIsStored) {
+// A picture is looked at before it is stored: a logo or a product image whose header announces
+// an absurd size is not written (the row keeps its marker), while pictures of a usable shape
+// and a file that is no image at all are stored as they came.
+TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStored) {
     server.state().createBusiness(kBusiness, kCode);
     const QByteArray sliver = pngBytes(1, 3000, Qt::black);
     const QByteArray huge = pngBytes(4097, 4097, Qt::black);
-    for (const QByteArray& bytes : {sliver, huge}) {
-        const QString key = serverAsset(bytes);
-        EXPECT_FALSE(download("sync_asset:" + key, "businesses", kBusiness).has_value());
-        EXPECT_TRUE(logged("download_asset refused for key=" + key + ": logo of "))
-            << logs.join('\n').toStdString();
+    // Small on the wire, 25 million pixels once decoded.
+    const QByteArray square = pngBytes(5000, 5000, Qt::black);
+    struct Case {
+        const char* table;
+        const char* rowId;
+        const char* folder;
+        const char* what;
+    };
+    for (const Case& c : {Case{"businesses", kBusiness, "business_logos", "logo of "},
+                          Case{"products", "p1", "product_images", "product image of "}}) {
+        SCOPED_TRACE(c.table);
+        for (const QByteArray& bytes : {sliver, huge, square}) {
+            const QString key = serverAsset(bytes);
+            EXPECT_FALSE(download("sync_asset:" + key, c.table, c.rowId).has_value());
+            EXPECT_TRUE(logged("download_asset refused for key=" + key + ": " + c.what))
+                << logs.join('\n').toStdString();
+        }
+        EXPECT_TRUE(QDir(t.dir.file(c.folder)).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), c.table,
+                             c.rowId)
+                        .has_value());
+        EXPECT_TRUE(download("sync_asset:" + serverAsset("no image"), c.table, c.rowId).has_value());
     }
-    EXPECT_TRUE(QDir(t.dir.file("business_logos")).entryList(QDir::Files).isEmpty());
-
-    EXPECT_TRUE(download("sync_asset:" + serverAsset(sliver), "products", "p1").has_value());
-    EXPECT_TRUE(
-        download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), "businesses", kBusiness)
-            .has_value());
 }
 
 TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
