@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -238,6 +239,52 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
         }
     }
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE cost_price < 0"), 0);
+}
+
+// The file is decoded and parsed on a worker, never on the window's thread: while the one
+// worker is held, no import gets past its file, whatever the file holds, though the main
+// thread goes on with its events; once the worker is free each ends as its file says.
+TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
+    QThreadPool workers;
+    workers.setMaxThreadCount(1);
+    const struct {
+        QByteArray file;
+        std::optional<ProductCsvImportOutcome> outcome;  // none: the future fails
+    } cases[] = {
+        {"name,price\nT\xE9,1\n", std::nullopt},
+        {"", ProductCsvImportOutcome::emptyFile},
+        {"name,cost\nTea,1\n", ProductCsvImportOutcome::missingNameOrPrice},
+        {"name,price\n\"Tea,1\n", ProductCsvImportOutcome::unclosedQuote},
+        {"name,price\nTea,1\n", ProductCsvImportOutcome::imported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QSemaphore gate;
+        std::atomic<bool> held = false;
+        workers.start([&] {
+            held = true;
+            gate.acquire();
+        });
+        ProductCsvImportServices s = services();
+        s.workers = &workers;
+        const QFuture<ProductCsvImportResult> f =
+            ProductCsvImport::start(c.file, business, {}, s);
+        EXPECT_FALSE(f.isFinished()) << "nothing of the file was read on this thread";
+        EXPECT_TRUE(activity->running()) << "counted as running while its file is parsed";
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(pumpUntil([&] { return ticked && held; }));
+        EXPECT_FALSE(f.isFinished());
+        gate.release();
+        settled(f);
+        if (c.outcome) {
+            EXPECT_EQ(f.result().outcome, *c.outcome);
+        } else {
+            EXPECT_EQ(failureOf(f), "Exception: The file is not valid UTF-8 text");
+        }
+        EXPECT_FALSE(activity->running());
+    }
+    EXPECT_EQ(named("Tea").price, 1);
 }
 
 TEST_F(ImportFixture, MatchesByIdAloneAndTheLaterOfTwoRowsWins) {
