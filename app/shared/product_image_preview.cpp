@@ -25,8 +25,8 @@ void ProductImagePreview::setStoredValue(const std::optional<QString>& storedVal
             break;
         case ProductImageSource::Kind::file:
             file_ = source.absolutePath;
-            shown_ = productImagePixmap(file_, pixelSize()).isNull() ? Shown::broken
-                                                                     : Shown::picture;
+            shown_ =
+                productImagePixmap(file_, pixelSize()).isNull() ? Shown::broken : Shown::picture;
             break;
     }
     setFixedHeight(shown_ == Shown::nothing ? 0 : height_);

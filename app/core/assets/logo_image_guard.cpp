@@ -134,8 +134,7 @@ QImage readCoveringImage(const QString& path, QSize box) {
         const QSize scaled(std::max(box.width(), int(std::lround(announced.width() * scale))),
                            std::max(box.height(), int(std::lround(announced.height() * scale))));
         r.setScaledSize(scaled);
-        r.setScaledClipRect(QRect(QPoint((scaled.width() - box.width()) / 2,
-                                         (scaled.height() - box.height()) / 2),
-                                  box));
+        r.setScaledClipRect(QRect(
+            QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box));
     });
 }

@@ -46,11 +46,10 @@ QPixmap productImagePixmap(const QString& absolutePath, QSize pixelSize) {
     if (!info.isFile()) return {};
     // A replaced file under the same name shows its new picture; each size is a copy of its
     // own.
-    const QString key = absolutePath + QLatin1Char('@') +
-                        QString::number(info.lastModified().toMSecsSinceEpoch()) +
-                        QLatin1Char('#') + QString::number(info.size()) + QLatin1Char('/') +
-                        QString::number(pixelSize.width()) + QLatin1Char('x') +
-                        QString::number(pixelSize.height());
+    const QString key =
+        absolutePath + QLatin1Char('@') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+        QLatin1Char('#') + QString::number(info.size()) + QLatin1Char('/') +
+        QString::number(pixelSize.width()) + QLatin1Char('x') + QString::number(pixelSize.height());
     QCache<QString, QPixmap>& kept = keptPictures();
     if (const QPixmap* found = kept.object(key)) return *found;
     // A file that does not decode is kept as such too: it is not read again at each paint.

@@ -88,12 +88,9 @@ TEST(BusinessLogoStorage, ASliverOrAHugeLogoIsNoLogo) {
     const struct {
         QImage image;
         bool kept;
-    } cases[] = {{filled(1, 1024, false), false},
-                 {filled(3000, 100, true), false},
-                 {filled(5000, 5000, false), false},
-                 {filled(1000, 50, false), true},
-                 {filled(50, 1000, true), true},
-                 {filled(4096, 4096, false), true}};
+    } cases[] = {{filled(1, 1024, false), false},    {filled(3000, 100, true), false},
+                 {filled(5000, 5000, false), false}, {filled(1000, 50, false), true},
+                 {filled(50, 1000, true), true},     {filled(4096, 4096, false), true}};
     for (const auto& c : cases) {
         const CompressedLogo logo = compressBusinessLogoFile(encoded(c.image, "png"));
         EXPECT_EQ(logo.bytes.isEmpty(), !c.kept) << c.image.width() << "x" << c.image.height();

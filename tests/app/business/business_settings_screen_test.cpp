@@ -462,8 +462,8 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoThatDoesNotDecodeIsRefused) {
     for (const bool headerOnly : {true, false}) {
         SCOPED_TRACE(headerOnly ? "header only" : "declared");
         const QString picked = dir.file(headerOnly ? "declared.png" : "huge.png");
-        ASSERT_TRUE(picture_files::write(picked,
-                                         picture_files::pngDeclaring(20000, 20000, headerOnly)));
+        ASSERT_TRUE(
+            picture_files::write(picked, picture_files::pngDeclaring(20000, 20000, headerOnly)));
         picker->file = picked;
         auto* gallery = child<QPushButton>(body(), "businessLogoGallery");
         gallery->click();

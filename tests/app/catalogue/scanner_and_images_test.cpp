@@ -4,8 +4,8 @@
 
 #include "catalogue_fixture.h"
 #include "core/assets/product_image_storage.h"
-#include "support/ui/picture_files.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
+#include "support/ui/picture_files.h"
 
 TEST(BarcodeScanner, TakesTheFirstUsableTrimmedCode) {
     using S = BarcodeScannerScreen;
@@ -89,7 +89,8 @@ TEST(ProductImageStorage, APictureOfAbsurdSizeIsRefusedBeforeItIsDecoded) {
     EXPECT_TRUE(QDir(support.filePath("product_images")).entryList(QDir::Files).isEmpty());
     // Within the guard: 4096 x 4096, and 20 to 1.
     for (const QSize size : {QSize(4096, 4096), QSize(2000, 100)}) {
-        const std::optional<QByteArray> kept = compressProductImage(png(size.width(), size.height()));
+        const std::optional<QByteArray> kept =
+            compressProductImage(png(size.width(), size.height()));
         ASSERT_TRUE(kept) << size.width() << "x" << size.height();
     }
 }

@@ -201,29 +201,31 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
         const char* cost;
         const char* price;
         bool skipped;
+        const char* why;
     } cases[] = {
-        {"1e3", "", "1", true},
-        {"1.5", "", "1", true},
-        {"25.0", "", "1", true},
-        {"\u0663", "", "1", true},          // Arabic-Indic three
-        {"\u06F3", "", "1", true},          // extended Arabic-Indic three
-        {"many", "", "1", true},
-        {"3", "-3", "1", true},
-        {"3", "-0.01", "1", true},
-        {"3", "\u0663", "1", true},
-        {"3", "", "\u0663", true},
-        {"3", "", "0.004", true},
-        {"3", "", "-0.004", true},
-        {"3", "", "0.006", false},        // 0.01 once in minor units
-        {"3", "0.004", "1", false},       // a cost of nothing is no loss to a sale
-        {"3", "0", "0", false},
-        {"", "abc", "2", false},          // an unreadable cost still falls back to the price
-        {"-3", "", "1", false},           // read; gives no opening stock
+        {"1e3", "", "1", true, "an exponent"},
+        {"1.5", "", "1", true, "a fraction"},
+        {"25.0", "", "1", true, "a point"},
+        {"\u0663", "", "1", true, "an Arabic-Indic three"},
+        {"\u06F3", "", "1", true, "an extended Arabic-Indic three"},
+        {"many", "", "1", true, "letters"},
+        {"3", "-3", "1", true, "a negative cost"},
+        {"3", "-0.01", "1", true, "a negative cost"},
+        {"3", "\u0663", "1", true, "a cost in other digits"},
+        {"3", "", "\u0663", true, "a price in other digits"},
+        {"3", "", "0.004", true, "a price of 0.00 once in minor units"},
+        {"3", "", "-0.004", true, "a price of -0.00"},
+        {"3", "", "0.006", false, "a price of 0.01 once in minor units"},
+        {"3", "0.004", "1", false, "a cost of nothing is no loss to a sale"},
+        {"3", "0", "0", false, "free"},
+        {"", "abc", "2", false, "an unreadable cost still falls back to the price"},
+        {"-3", "", "1", false, "read; gives no opening stock"},
     };
     for (const auto& c : cases) {
         const QString stock = QString::fromUtf8(c.stock), cost = QString::fromUtf8(c.cost),
                       price = QString::fromUtf8(c.price);
-        SCOPED_TRACE(("stock " + stock + " cost " + cost + " price " + price).toStdString());
+        SCOPED_TRACE(
+            ("stock " + stock + " cost " + cost + " price " + price + ": " + c.why).toStdString());
         const QString row = ",New," + price + "," + cost + "," + stock + "\n" + kept.id +
                             ",Kept again," + price + "," + cost + "," + stock + "\n";
         const ProductCsvImportSummary got =
@@ -267,8 +269,7 @@ TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
         });
         ProductCsvImportServices s = services();
         s.workers = &workers;
-        const QFuture<ProductCsvImportResult> f =
-            ProductCsvImport::start(c.file, business, {}, s);
+        const QFuture<ProductCsvImportResult> f = ProductCsvImport::start(c.file, business, {}, s);
         EXPECT_FALSE(f.isFinished()) << "nothing of the file was read on this thread";
         EXPECT_TRUE(activity->running()) << "counted as running while its file is parsed";
         bool ticked = false;

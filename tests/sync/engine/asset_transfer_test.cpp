@@ -261,10 +261,11 @@ TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStore
                 << logs.join('\n').toStdString();
         }
         EXPECT_TRUE(QDir(t.dir.file(c.folder)).entryList(QDir::Files).isEmpty());
-        EXPECT_TRUE(download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), c.table,
-                             c.rowId)
-                        .has_value());
-        EXPECT_TRUE(download("sync_asset:" + serverAsset("no image"), c.table, c.rowId).has_value());
+        EXPECT_TRUE(
+            download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), c.table, c.rowId)
+                .has_value());
+        EXPECT_TRUE(
+            download("sync_asset:" + serverAsset("no image"), c.table, c.rowId).has_value());
     }
 }
 

@@ -78,8 +78,8 @@ protected:
         p.fillPath(shape, tint_);
         p.setClipPath(shape);
         if (!logo_.isNull()) {
-            const QSizeF fitted = logo_.deviceIndependentSize().scaled(QSizeF(size()),
-                                                                       Qt::KeepAspectRatio);
+            const QSizeF fitted =
+                logo_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
             p.drawImage(
                 QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted),

@@ -252,8 +252,8 @@ Task<ProductCsvImportResult> importFile(QByteArray fileBytes, QString businessId
                                         ProductCsvImportServices services) {
     const ProductCsvImportRunning running(services.activity);
     QThreadPool& workers = services.workers ? *services.workers : *QThreadPool::globalInstance();
-    const QFuture<ParsedProductCsv> parsing = runAside(
-        workers, [bytes = std::move(fileBytes)] { return parseProductCsv(bytes); });
+    const QFuture<ParsedProductCsv> parsing =
+        runAside(workers, [bytes = std::move(fileBytes)] { return parseProductCsv(bytes); });
     ParsedProductCsv parsed = co_await awaitFuture(parsing);
     if (parsed.outcome != ProductCsvImportOutcome::imported) {
         ProductCsvImportResult refused{parsed.outcome, {}};

@@ -136,8 +136,8 @@ ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumn
     }
     const QString stock = readCell(cells, columns.stock);
     const std::optional<qint64> quantity = parseCsvWholeNumber(stock);
-    row.stockRefused = quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock
-                                : !stock.isEmpty();
+    row.stockRefused =
+        quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock : !stock.isEmpty();
     row.stock = row.stockRefused ? 0 : quantity.value_or(0);
     if (columns.service)
         row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);

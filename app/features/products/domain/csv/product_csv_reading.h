@@ -57,8 +57,8 @@ struct ProductCsvRow {
     // digits of another script.
     std::optional<double> cost;
     bool costRefused = false;
-    qint64 stock = 0;           // 0 unless a whole number within kMaxCsvStock
-    bool stockRefused = false;  // a stock cell that is not empty and not such a number
+    qint64 stock = 0;             // 0 unless a whole number within kMaxCsvStock
+    bool stockRefused = false;    // a stock cell that is not empty and not such a number
     std::optional<bool> service;  // none only when the file has no service column
     QString barcode;
     QString category;
