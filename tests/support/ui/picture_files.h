@@ -11,8 +11,10 @@
 // a size their pixels do not have.
 namespace picture_files {
 
+// Opaque unless the colour is not.
 inline QByteArray png(int width, int height, QColor colour = Qt::red) {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height,
+                 colour.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
