@@ -34,7 +34,7 @@ void ProductImagePreview::setStoredValue(const std::optional<QString>& storedVal
 }
 
 QSize ProductImagePreview::pixelSize() const {
-    return (QSize(width(), height_) * devicePixelRatio()).expandedTo(QSize(1, 1));
+    return pixelsOfBox(QSizeF(width(), height_), devicePixelRatioF());
 }
 
 void ProductImagePreview::paintEvent(QPaintEvent*) {

@@ -65,7 +65,7 @@ ProductImageTile::Shown ProductImageTile::shown() const {
         case ProductImageSource::Kind::file:
             // At the size the tile paints, so the copy read here is the one it draws.
             return productImagePixmap(source.absolutePath,
-                                      (size() * devicePixelRatio()).expandedTo(QSize(1, 1)))
+                                      pixelsOfBox(QSizeF(size()), devicePixelRatioF()))
                            .isNull()
                        ? Shown::fallbackIcon
                        : Shown::picture;

@@ -60,11 +60,15 @@ QPixmap productImagePixmap(const QString& absolutePath, QSize pixelSize) {
     return result;
 }
 
+QSize pixelsOfBox(QSizeF box, qreal ratio) {
+    return QSize(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)))
+        .expandedTo(QSize(1, 1));
+}
+
 bool paintPictureCovering(QPainter& painter, const QRectF& box, const QString& absolutePath,
                           qreal radius) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
-    const QPixmap pixmap = productImagePixmap(absolutePath, pixels);
+    const QPixmap pixmap = productImagePixmap(absolutePath, pixelsOfBox(box.size(), ratio));
     if (pixmap.isNull()) return false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,10 @@ ProductImageSource productImageSource(const std::optional<QString>& stored);
 // card repaints from a copy of its own size, never from the whole picture. Null when the file
 // cannot be read or decoded, or its size is refused. Main thread only.
 QPixmap productImagePixmap(const QString& absolutePath, QSize pixelSize);
+
+// The device pixels a box of `box` logical pixels covers at the pixel ratio `ratio`, at
+// least 1 x 1: the size a picture is read and kept at for it.
+QSize pixelsOfBox(QSizeF box, qreal ratio);
 
 // Draws `pixmap` scaled to cover `target`, cropped to it.
 class QPainter;
