@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -247,8 +248,12 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
 // worker is held, no import gets past its file, whatever the file holds, though the main
 // thread goes on with its events; once the worker is free each ends as its file says.
 TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
+    // The gate outlives the pool, and whatever is held is let go however the test ends.
+    QSemaphore gate;
+    std::atomic<int> holds = 0;
     QThreadPool workers;
     workers.setMaxThreadCount(1);
+    const auto letGo = qScopeGuard([&] { gate.release(100); });
     const struct {
         QByteArray file;
         std::optional<ProductCsvImportOutcome> outcome;  // none: the future fails
@@ -261,10 +266,9 @@ TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        QSemaphore gate;
-        std::atomic<bool> held = false;
+        const int held = holds + 1;
         workers.start([&] {
-            held = true;
+            ++holds;
             gate.acquire();
         });
         ProductCsvImportServices s = services();
@@ -274,7 +278,7 @@ TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
         EXPECT_TRUE(activity->running()) << "counted as running while its file is parsed";
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });
-        ASSERT_TRUE(pumpUntil([&] { return ticked && held; }));
+        ASSERT_TRUE(pumpUntil([&] { return ticked && holds == held; }));
         EXPECT_FALSE(f.isFinished());
         gate.release();
         settled(f);
