@@ -1,7 +1,6 @@
 #include "shared/product_image_preview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/assets/product_image_pixmap.h"
 #include "shared/app_icon.h"
@@ -16,7 +15,7 @@ ProductImagePreview::ProductImagePreview(const AppColorScheme& colors,
 
 void ProductImagePreview::setStoredValue(const std::optional<QString>& storedValue) {
     const ProductImageSource source = productImageSource(storedValue);
-    pixmap_ = QPixmap();
+    file_.clear();
     switch (source.kind) {
         case ProductImageSource::Kind::none:
             shown_ = Shown::nothing;
@@ -25,37 +24,39 @@ void ProductImagePreview::setStoredValue(const std::optional<QString>& storedVal
             shown_ = Shown::remote;
             break;
         case ProductImageSource::Kind::file:
-            pixmap_ = productImagePixmap(source.absolutePath);
-            shown_ = pixmap_.isNull() ? Shown::broken : Shown::picture;
+            file_ = source.absolutePath;
+            shown_ =
+                productImagePixmap(file_, pixelSize()).isNull() ? Shown::broken : Shown::picture;
             break;
     }
     setFixedHeight(shown_ == Shown::nothing ? 0 : height_);
     update();
 }
 
+QSize ProductImagePreview::pixelSize() const {
+    return pixelsOfBox(QSizeF(width(), height_), devicePixelRatioF());
+}
+
 void ProductImagePreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    const QColor iconColor = iconColor_;
     const qreal iconSize = 0.4 * height_;
     const QRectF iconRect(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2,
                           iconSize, iconSize);
     switch (shown_) {
         case Shown::nothing:
             return;
-        case Shown::picture: {
-            QPainterPath clip;
-            clip.addRoundedRect(box, 12, 12);
-            p.setClipPath(clip);
-            drawPixmapCovering(p, box, pixmap_);
-            return;
-        }
-        case Shown::remote:
-            paintAppIcon(p, iconRect, AppIcon::cloudQueue, iconColor);
-            return;
+        case Shown::picture:
+            // Read once at this size and kept; a file that turned unreadable shows as broken.
+            if (paintPictureCovering(p, box, file_, 12)) return;
+            shown_ = Shown::broken;
+            [[fallthrough]];
         case Shown::broken:
-            paintAppIcon(p, iconRect, AppIcon::brokenImage, iconColor);
+            paintAppIcon(p, iconRect, AppIcon::brokenImage, iconColor_);
+            return;
+        case Shown::remote:
+            paintAppIcon(p, iconRect, AppIcon::cloudQueue, iconColor_);
             return;
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -24,8 +23,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The device pixels the picture covers at the preview's present width.
+    QSize pixelSize() const;
+
     QColor iconColor_;
     int height_;
     Shown shown_ = Shown::nothing;
-    QPixmap pixmap_;
+    QString file_;
 };

@@ -1,7 +1,6 @@
 #include "shared/product_image_tile.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/assets/product_image_pixmap.h"
 
@@ -13,45 +12,25 @@ void paintCentredIcon(QPainter& painter, const QRectF& box, AppIcon icon, qreal 
     paintAppIcon(painter, rect, icon, color);
 }
 
-ProductImageShown shownFor(const ProductImageSource& source, QPixmap* pixmap) {
-    switch (source.kind) {
-        case ProductImageSource::Kind::none:
-            return ProductImageShown::fallbackIcon;
-        case ProductImageSource::Kind::remote:
-            return ProductImageShown::remoteImage;
-        case ProductImageSource::Kind::file:
-            *pixmap = productImagePixmap(source.absolutePath);
-            return pixmap->isNull() ? ProductImageShown::fallbackIcon : ProductImageShown::picture;
-    }
-    return ProductImageShown::fallbackIcon;
-}
-
 }  // namespace
 
 ProductImageShown paintProductImageTile(QPainter& painter, const QRectF& box,
                                         const std::optional<QString>& storedValue,
                                         AppIcon placeholderIcon, const QColor& iconColor) {
-    QPixmap pixmap;
-    const ProductImageShown shown = shownFor(productImageSource(storedValue), &pixmap);
-    switch (shown) {
-        case ProductImageShown::fallbackIcon:
-            paintCentredIcon(painter, box, placeholderIcon, 40, iconColor);
-            return shown;
-        case ProductImageShown::remoteImage:
+    const ProductImageSource source = productImageSource(storedValue);
+    switch (source.kind) {
+        case ProductImageSource::Kind::none:
+            break;
+        case ProductImageSource::Kind::remote:
             paintCentredIcon(painter, box, AppIcon::cloudQueue, 36, iconColor);
-            return shown;
-        case ProductImageShown::picture: {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath clip;
-            clip.addRoundedRect(box, 12, 12);
-            painter.setClipPath(clip);
-            drawPixmapCovering(painter, box, pixmap);
-            painter.restore();
-            return shown;
-        }
+            return ProductImageShown::remoteImage;
+        case ProductImageSource::Kind::file:
+            if (paintPictureCovering(painter, box, source.absolutePath, 12))
+                return ProductImageShown::picture;
+            break;
     }
-    return shown;
+    paintCentredIcon(painter, box, placeholderIcon, 40, iconColor);
+    return ProductImageShown::fallbackIcon;
 }
 
 ProductImageTile::ProductImageTile(const std::optional<QString>& storedValue,
@@ -77,8 +56,21 @@ void ProductImageTile::setPlaceholderIcon(AppIcon icon) {
 }
 
 ProductImageTile::Shown ProductImageTile::shown() const {
-    QPixmap pixmap;
-    return shownFor(productImageSource(storedValue_), &pixmap);
+    const ProductImageSource source = productImageSource(storedValue_);
+    switch (source.kind) {
+        case ProductImageSource::Kind::none:
+            return Shown::fallbackIcon;
+        case ProductImageSource::Kind::remote:
+            return Shown::remoteImage;
+        case ProductImageSource::Kind::file:
+            // At the size the tile paints, so the copy read here is the one it draws.
+            return productImagePixmap(source.absolutePath,
+                                      pixelsOfBox(QSizeF(size()), devicePixelRatioF()))
+                           .isNull()
+                       ? Shown::fallbackIcon
+                       : Shown::picture;
+    }
+    return Shown::fallbackIcon;
 }
 
 void ProductImageTile::paintEvent(QPaintEvent*) {

@@ -34,17 +34,12 @@ QByteArray encodeJpegWithin(const QImage& image, int first, int quality, int flo
 
 CompressedLogo compressBusinessLogoFile(const QByteArray& bytes) {
     const QString jpg = QStringLiteral(".jpg");
-    if (bytes.isEmpty()) return {bytes, jpg};
-    QImage image = bytes.size() <= kMaxLogoInputBytes ? decodeImageBytes(bytes, true) : QImage();
-    if (image.isNull()) {
-        if (bytes.size() <= kMaxLogoBytes) return {bytes, jpg};
-        return {QByteArray(), jpg};
-    }
-    // A sliver far longer than wide would still be one after the scaling below (1 x 1024),
-    // and the receipts refuse it: stored empty like any logo that cannot be made usable.
-    if (!logoAspectAcceptable(image.size())) {
-        return {QByteArray(), image.hasAlphaChannel() ? QStringLiteral(".png") : jpg};
-    }
+    // Read through the size guard: a huge bitmap or a sliver far longer than wide (it would
+    // still be one after the scaling below, 1 x 1024) is no logo the receipts could print.
+    QImage image = bytes.size() <= kMaxLogoInputBytes
+                       ? decodeGuardedImage(bytes, QStringLiteral("logo"), true)
+                       : QImage();
+    if (image.isNull()) return {QByteArray(), jpg};
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         image = scaledLongerSide(image, kMaxSide);
     }
@@ -63,6 +58,7 @@ CompressedLogo compressBusinessLogoFile(const QByteArray& bytes) {
 
 QString persistBusinessLogoNow(const QString& pickedFile, const QDir& support) {
     const CompressedLogo logo = compressBusinessLogoFile(readPickedFile(pickedFile));
+    if (logo.bytes.isEmpty()) return QString();
     return writeNewAssetFile(support, LocalAssetPaths::kBusinessLogosFolder, logo.extension,
                              logo.bytes, QStringLiteral("logo"));
 }

@@ -6,8 +6,8 @@
 #include <QString>
 
 // Stores picked business logos in the "business_logos" folder below the application support
-// folder, each under a new random name. A stored logo file never exceeds kMaxLogoBytes: the
-// receipts and the asset upload take it as it is.
+// folder, each under a new random name. A stored logo file is an image Qt decodes and never
+// exceeds kMaxLogoBytes: the receipts and the asset upload take it as it is.
 
 inline constexpr qsizetype kMaxLogoBytes = 524288;
 // Larger inputs are never decoded: a small file can still unpack to a huge bitmap, and a
@@ -21,16 +21,17 @@ struct CompressedLogo {
 };
 
 // At most 1024 px on the longer side, PNG when the image has alpha, else JPEG from quality
-// 88 down to 48, then shrunk by 15 % steps until it fits. A small file that does not decode
-// is kept as it is. What cannot be brought within kMaxLogoBytes (a huge input, a large file
-// that does not decode) or has one side more than kMaxLogoAspect times the other is stored
-// empty, so the logo views show their broken-image mark
-// instead of the upload refusing an oversized file later.
+// 88 down to 48, then shrunk by 15 % steps until it fits. Empty bytes for what is no usable
+// logo: bytes Qt cannot decode (a file that only declares a size, a truncated one), a size
+// the guard refuses (see logoSizeRefusal), an input over kMaxLogoInputBytes, or an image
+// that cannot be brought within kMaxLogoBytes.
 CompressedLogo compressBusinessLogoFile(const QByteArray& bytes);
 
 // Reads the picked file, compresses it and writes it flushed to a new file; the stored path
-// relative to the support folder ("business_logos/<uuid>.png" or ".jpg"), never empty.
-// StateError for a file that cannot be read or written. Runs on the calling thread.
+// relative to the support folder ("business_logos/<uuid>.png" or ".jpg"), or empty when the
+// file is no usable logo (nothing is stored then: the picker shows its error and the form
+// keeps its earlier logo). StateError for a file that cannot be read or written. Runs on
+// the calling thread.
 QString persistBusinessLogoNow(const QString& pickedFile, const QDir& support);
 
 // The same on a worker thread, below LocalAssetPaths::supportRoot(), so the window does not

@@ -4,6 +4,7 @@
 
 #include "core/assets/asset_file_io.h"
 #include "core/assets/image_codec.h"
+#include "core/assets/logo_image_guard.h"
 #include "core/errors/app_exception.h"
 
 namespace {
@@ -20,7 +21,9 @@ int scaledProductImageDimension(int side, int otherSide) {
 }
 
 std::optional<QByteArray> compressProductImage(const QByteArray& bytes) {
-    QImage image = decodeImageBytes(bytes, true);
+    // Through the size guard, as every picture from outside: a picked or camera file that
+    // unpacks into a huge bitmap or a sliver is refused before it is decoded.
+    QImage image = decodeGuardedImage(bytes, QStringLiteral("product image"), true);
     if (image.isNull()) return std::nullopt;
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         const int width = scaledProductImageDimension(image.width(), image.height());

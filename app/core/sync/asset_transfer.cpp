@@ -348,14 +348,14 @@ std::optional<QString> SyncAssetTransfer::storeDownloaded(
     const QByteArray& bytes, const QString& key, const QString& column, const QString& rowId,
     const QString& table, const QString& extension, const QString& hash) {
     const bool logo = table == QLatin1String("businesses");
-    // A logo whose header announces an absurd size is not stored: the receipts would refuse
-    // it anyway, and the row keeps its marker (or the business its earlier logo).
-    if (logo) {
-        if (const std::optional<QString> refusal = logoHeaderRefusal(bytes)) {
-            context_->log(QStringLiteral("download_asset refused for key=") + key +
-                          QStringLiteral(": ") + *refusal);
-            return std::nullopt;
-        }
+    // A picture whose header announces an absurd size is not stored: the receipts and the
+    // cards would refuse it anyway, and the row keeps its marker (or the business its
+    // earlier logo).
+    if (const std::optional<QString> refusal = imageHeaderRefusal(
+            bytes, logo ? QStringLiteral("logo") : QStringLiteral("product image"))) {
+        context_->log(QStringLiteral("download_asset refused for key=") + key +
+                      QStringLiteral(": ") + *refusal);
+        return std::nullopt;
     }
     const char* folderName =
         logo ? LocalAssetPaths::kBusinessLogosFolder : LocalAssetPaths::kProductImagesFolder;

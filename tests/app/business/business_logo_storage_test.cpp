@@ -11,6 +11,7 @@
 
 #include "support/print_qstring.h"
 #include "support/temp_dir.h"
+#include "support/ui/picture_files.h"
 
 namespace {
 
@@ -82,32 +83,50 @@ TEST(BusinessLogoStorage, AnIncompressibleLogoIsBroughtWithinTheLimit) {
 }
 
 // Scaling by the longer side alone would let a 1 x 1024 sliver through as it is; one side more
-// than 20 times the other is stored empty, like any logo that cannot be made usable.
-TEST(BusinessLogoStorage, ASliverOfALogoIsStoredEmpty) {
+// than 20 times the other is no usable logo, nor is one past the guard's pixel count.
+TEST(BusinessLogoStorage, ASliverOrAHugeLogoIsNoLogo) {
     const struct {
         QImage image;
         bool kept;
-    } cases[] = {{filled(1, 1024, false), false},
-                 {filled(3000, 100, true), false},
-                 {filled(1000, 50, false), true},
-                 {filled(50, 1000, true), true}};
+    } cases[] = {{filled(1, 1024, false), false},    {filled(3000, 100, true), false},
+                 {filled(5000, 5000, false), false}, {filled(1000, 50, false), true},
+                 {filled(50, 1000, true), true},     {filled(4096, 4096, false), true}};
     for (const auto& c : cases) {
         const CompressedLogo logo = compressBusinessLogoFile(encoded(c.image, "png"));
         EXPECT_EQ(logo.bytes.isEmpty(), !c.kept) << c.image.width() << "x" << c.image.height();
-        EXPECT_EQ(logo.extension, c.image.hasAlphaChannel() ? ".png" : ".jpg");
+        if (c.kept) EXPECT_EQ(logo.extension, c.image.hasAlphaChannel() ? ".png" : ".jpg");
     }
 }
 
-TEST(BusinessLogoStorage, FilesThatAreNotImages) {
-    const QByteArray small(300000, 'x');
-    const CompressedLogo kept = compressBusinessLogoFile(small);
-    EXPECT_EQ(kept.bytes, small) << "stored unchanged";
-    EXPECT_EQ(kept.extension, ".jpg");
-    EXPECT_EQ(compressBusinessLogoFile(QByteArray()).extension, ".jpg");
-    // Too large to keep as it is: nothing over the limit is ever stored.
-    const CompressedLogo large = compressBusinessLogoFile(QByteArray(600000, 'x'));
-    EXPECT_LE(large.bytes.size(), kMaxLogoBytes);
-    EXPECT_EQ(large.extension, ".jpg");
+// What Qt cannot decode is no logo, small or large: a file that only declares a size, one
+// whose pixels are far beyond what the reader allocates, one that is no image at all.
+TEST(BusinessLogoStorage, FilesThatDoNotDecodeAreNoLogo) {
+    using namespace picture_files;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray(300000, 'x')},
+        {"large text", QByteArray(600000, 'x')},
+        {"20000 x 20000 declared", pngDeclaring(20000, 20000)},
+        {"20000 x 20000, header only", pngDeclaring(20000, 20000, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(compressBusinessLogoFile(c.bytes).bytes.isEmpty());
+    }
+}
+
+// A picked file that is no usable logo is not stored: the path is empty, the folder stays as
+// it was.
+TEST(BusinessLogoStorage, PersistStoresNothingForAFileThatIsNoLogo) {
+    TempDir dir;
+    const QDir support(dir.file("support"));
+    const QString picked = dir.file("declared.png");
+    ASSERT_TRUE(picture_files::write(picked, picture_files::pngDeclaring(20000, 20000, true)));
+    EXPECT_EQ(persistBusinessLogoNow(picked, support), QString());
+    EXPECT_TRUE(QDir(support.filePath("business_logos")).entryList(QDir::Files).isEmpty());
 }
 
 TEST(BusinessLogoStorage, PersistWritesANewFileBelowTheSupportFolder) {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "business_screen_fixture.h"
+#include "core/utils/local_asset_paths.h"
 #include "core/utils/sync_codes.h"
 #include "features/business/presentation/business_settings_body.h"
 #include "features/business/presentation/online_sync_card.h"
@@ -19,8 +20,10 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
+#include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "support/ui/cut_texts.h"
+#include "support/ui/picture_files.h"
 #include "support/ui/shown_theme.h"
 
 namespace {
@@ -448,6 +451,49 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoIsStoredAndSavedWithTheForm) {
     body()->saveButton()->click();
     settle();
     EXPECT_EQ(column("logo"), "<null>");
+}
+
+// A picked file Qt cannot decode (one that only declares its size, one whose pixels are far
+// past what the reader allocates) is refused with the picker's error; nothing is stored.
+TEST_F(BusinessSettingsScreenTest, APickedLogoThatDoesNotDecodeIsRefused) {
+    adminOf();
+    open();
+    const QString logos = LocalAssetPaths::supportRoot().filePath("business_logos");
+    for (const bool headerOnly : {true, false}) {
+        SCOPED_TRACE(headerOnly ? "header only" : "declared");
+        const QString picked = dir.file(headerOnly ? "declared.png" : "huge.png");
+        ASSERT_TRUE(
+            picture_files::write(picked, picture_files::pngDeclaring(20000, 20000, headerOnly)));
+        picker->file = picked;
+        auto* gallery = child<QPushButton>(body(), "businessLogoGallery");
+        gallery->click();
+        EXPECT_FALSE(gallery->isEnabled()) << "busy while the file is looked at";
+        ASSERT_TRUE(pumpUntil([gallery] { return gallery->isEnabled(); }));
+        EXPECT_EQ(notice(), "Could not save logo");
+        EXPECT_FALSE(body()->logoPath().has_value());
+        EXPECT_TRUE(QDir(logos).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// The logo preview reads the stored file through the size guard: a logo of absurd size (stored
+// by an older version, say) shows as broken, one within the guard as the picture.
+TEST_F(BusinessSettingsScreenTest, TheLogoPreviewShowsAnAbsurdLogoAsBroken) {
+    adminOf();
+    const QDir logos(LocalAssetPaths::ensureBusinessLogosDir());
+    ASSERT_TRUE(picture_files::write(logos.filePath("huge.png"), picture_files::png(5000, 5000)));
+    ASSERT_TRUE(picture_files::write(logos.filePath("fine.png"), picture_files::png(400, 200)));
+    for (const auto& [file, shown] :
+         {std::pair{"business_logos/huge.png", ProductImagePreview::Shown::broken},
+          std::pair{"business_logos/fine.png", ProductImagePreview::Shown::picture}}) {
+        SCOPED_TRACE(file);
+        exec("UPDATE businesses SET logo = ? WHERE id = ?", {QString(file), business});
+        open();
+        auto* preview = child<ProductImagePreview>(body(), "businessLogoPreview");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->shown(), shown);
+        screen->close();
+        settle();
+    }
 }
 
 TEST_F(BusinessSettingsScreenTest, WideFormsPairTheirFieldsAndNarrowOnesStackThem) {

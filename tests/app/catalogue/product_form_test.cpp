@@ -16,6 +16,7 @@
 #include "shared/camera_image_picker.h"
 #include "support/ui/cut_texts.h"
 #include "support/ui/layouts_settled.h"
+#include "support/ui/picture_files.h"
 
 namespace {
 
@@ -190,6 +191,16 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     junk.close();
     picker->next = junk.fileName();
     form->pickImage(ImagePickerSource::camera);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), "Could not save image");
+    EXPECT_EQ(form->imagePath(), stored);
+    EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
+
+    // A picture of absurd size (a small file of 5000 x 5000 pixels) is refused the same way.
+    const QString absurd = dir.file("absurd.png");
+    ASSERT_TRUE(picture_files::write(absurd, picture_files::png(5000, 5000)));
+    picker->next = absurd;
+    form->pickImage(ImagePickerSource::gallery);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
     EXPECT_EQ(form->imagePath(), stored);

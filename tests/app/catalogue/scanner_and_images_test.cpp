@@ -5,6 +5,7 @@
 #include "catalogue_fixture.h"
 #include "core/assets/product_image_storage.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
+#include "support/ui/picture_files.h"
 
 TEST(BarcodeScanner, TakesTheFirstUsableTrimmedCode) {
     using S = BarcodeScannerScreen;
@@ -61,25 +62,35 @@ TEST(ProductImageStorage, ScalesTheLongerSideToTwelveHundredAndRefusesNonImages)
     EXPECT_THROW(persistProductImageNow(dir.file("missing.png"), support), StateError);
 }
 
-TEST(ProductImageStorage, AnImagePastTheDecodersLimitIsRefused) {
-    // A PNG header claiming 60000 x 60000 pixels: far beyond what the reader will allocate.
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
-    // IHDR's width and height sit at bytes 16..23, its checksum at 29..32.
-    auto put = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+// A picked or camera picture is sized from its header before it is decoded: past the pixel
+// count or the ratio of the size guard it is refused and nothing is stored, however small the
+// file.
+TEST(ProductImageStorage, APictureOfAbsurdSizeIsRefusedBeforeItIsDecoded) {
+    using namespace picture_files;
+    TempDir dir;
+    const QDir support(dir.path());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } refused[] = {
+        {"60000 x 60000 declared", pngDeclaring(60000, 60000)},
+        {"20000 x 20000, header only", pngDeclaring(20000, 20000, true)},
+        {"5000 x 5000", png(5000, 5000)},
+        {"1 x 3000", png(1, 3000)},
+        {"3000 x 100", png(3000, 100)},
     };
-    put(16, 60000);
-    put(20, 60000);
-    quint32 crc = 0xFFFFFFFFu;
-    for (int i = 12; i < 29; ++i) {
-        crc ^= quint8(bytes[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(compressProductImage(c.bytes), std::nullopt);
+        const QString file = dir.file("picked.png");
+        ASSERT_TRUE(write(file, c.bytes));
+        EXPECT_EQ(persistProductImageNow(file, support), std::nullopt);
     }
-    put(29, crc ^ 0xFFFFFFFFu);
-    EXPECT_EQ(compressProductImage(bytes), std::nullopt);
+    EXPECT_TRUE(QDir(support.filePath("product_images")).entryList(QDir::Files).isEmpty());
+    // Within the guard: 4096 x 4096, and 20 to 1.
+    for (const QSize size : {QSize(4096, 4096), QSize(2000, 100)}) {
+        const std::optional<QByteArray> kept =
+            compressProductImage(png(size.width(), size.height()));
+        ASSERT_TRUE(kept) << size.width() << "x" << size.height();
+    }
 }

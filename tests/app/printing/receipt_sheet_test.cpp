@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/assets/logo_image_guard.h"
+#include "core/printing/receipt_asset_locator.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "l10n/app_localizations.h"
@@ -15,7 +17,9 @@
 #include "shared/app_snack_overlay.h"
 #include "shared/busy_button.h"
 #include "support/sample_receipts.h"
+#include "support/temp_dir.h"
 #include "support/ui/notice_waits.h"
+#include "support/ui/picture_files.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -83,6 +87,35 @@ TEST(ReceiptPrinterLabel, NamesTheChosenPrinter) {
         s.bluetoothAddress = s.usbDeviceId = s.networkIpAddress = c.address;
         EXPECT_EQ(receiptPrinterLabel(s, "Printer"), c.expected);
     }
+}
+
+// The preview card reads the business logo through the size guard, straight at its tile's
+// size: a logo of absurd size shows the storefront, one within the guard its picture.
+TEST(ReceiptPreviewCard, ReadsTheLogoThroughTheSizeGuard) {
+    TempDir dir;
+    ASSERT_TRUE(picture_files::write(dir.file("huge.png"), picture_files::png(5000, 5000)));
+    ASSERT_TRUE(picture_files::write(dir.file("large.png"), picture_files::png(4096, 4096)));
+    const ReceiptAssetLocator assets({dir.path()}, {dir.path()});
+    const auto texts = lookupAppLocalizations(QLocale(QLocale::English));
+    const auto centreOfTile = [&](const QString& logo) {
+        ReceiptData r = sampleReceipt();
+        r.business.logo = logo;
+        SaleReceiptPreviewCard card(AppTheme::light(), r, *texts, assets);
+        card.resize(360, card.sizeHint().height());
+        auto* tile = card.findChild<QWidget*>("previewLogoTile");
+        return tile ? tile->grab().toImage().pixelColor(26, 26) : QColor();
+    };
+    EXPECT_NE(centreOfTile("huge.png").rgb(), QColor(Qt::red).rgb()) << "refused: the storefront";
+    EXPECT_EQ(centreOfTile("large.png").rgb(), QColor(Qt::red).rgb());
+
+    // Decoded at the tile's size, never at the picture's.
+    EXPECT_EQ(readFittedLogo(dir.file("large.png"), QSize(52, 52)).size(), QSize(52, 52));
+    ASSERT_TRUE(picture_files::write(dir.file("wide.png"), picture_files::png(2000, 400)));
+    EXPECT_EQ(readFittedLogo(dir.file("wide.png"), QSize(104, 104)).size(), QSize(104, 21));
+    ASSERT_TRUE(picture_files::write(dir.file("small.png"), picture_files::png(30, 20)));
+    EXPECT_EQ(readFittedLogo(dir.file("small.png"), QSize(52, 52)).size(), QSize(30, 20))
+        << "a small logo is drawn larger, not read larger";
+    EXPECT_TRUE(readFittedLogo(dir.file("huge.png"), QSize(52, 52)).isNull());
 }
 
 TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QUrl>
 
+#include "core/assets/product_image_pixmap.h"
 #include "core/utils/local_asset_paths.h"
 #include "support/temp_dir.h"
+#include "support/ui/picture_files.h"
 
 namespace {
 
@@ -94,4 +97,65 @@ TEST_F(ProductImageTileTest, AnUnreadableFileShowsTheFallbackIcon) {
     broken.close();
     EXPECT_EQ(paint(QStringLiteral("product_images/broken.png")).first,
               ProductImageShown::fallbackIcon);
+}
+
+// A picture past the size guard (a small file of 5000 x 5000 pixels, a sliver) is never
+// decoded for a card: the card shows its fallback icon, as for a file that does not read.
+TEST_F(ProductImageTileTest, APictureOfAbsurdSizeShowsTheFallbackIcon) {
+    const QString folder = support.filePath(QStringLiteral("product_images/"));
+    ASSERT_TRUE(picture_files::write(folder + "square.png", picture_files::png(5000, 5000)));
+    ASSERT_TRUE(picture_files::write(folder + "sliver.png", picture_files::png(1, 3000)));
+    ASSERT_TRUE(picture_files::write(folder + "fine.png", picture_files::png(400, 400)));
+    EXPECT_EQ(paint(QStringLiteral("product_images/square.png")).first,
+              ProductImageShown::fallbackIcon);
+    EXPECT_EQ(paint(QStringLiteral("product_images/sliver.png")).first,
+              ProductImageShown::fallbackIcon);
+    const auto [shown, centre] = paint(QStringLiteral("product_images/fine.png"));
+    EXPECT_EQ(shown, ProductImageShown::picture);
+    EXPECT_EQ(centre.rgb(), QColor(Qt::red).rgb());
+}
+
+// A card draws a copy read once at its own size and kept: repainting a large picture reads
+// the file no more (its bytes spoilt behind the card's back, with the same size and time, still
+// show the picture), and the copy is the size of the box, not of the picture.
+TEST_F(ProductImageTileTest, ACardRepaintsALargePictureFromACopyOfItsOwnSize) {
+    const QString file = support.filePath(QStringLiteral("product_images/large.png"));
+    ASSERT_TRUE(picture_files::write(file, picture_files::png(3000, 2000)));
+    const QString stored = QStringLiteral("product_images/large.png");
+    for (int i = 0; i < 3; ++i) {
+        const auto [shown, centre] = paint(stored);
+        ASSERT_EQ(shown, ProductImageShown::picture);
+        EXPECT_EQ(centre.rgb(), QColor(Qt::red).rgb());
+    }
+    const QFileInfo before(file);
+    const QDateTime modified = before.lastModified();
+    {
+        QFile spoilt(file);
+        ASSERT_TRUE(spoilt.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        spoilt.write(QByteArray(before.size(), 'x'));
+        ASSERT_TRUE(spoilt.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(file).lastModified(), modified);
+    const auto [shown, centre] = paint(stored);
+    EXPECT_EQ(shown, ProductImageShown::picture) << "read again at a repaint";
+    EXPECT_EQ(centre.rgb(), QColor(Qt::red).rgb());
+
+    // Another size is a copy of its own, read from the file as it now is.
+    QImage canvas(60, 45, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    EXPECT_EQ(paintProductImageTile(painter, QRectF(0, 0, 60, 45), stored, AppIcon::inventory,
+                                    QColor(Qt::black)),
+              ProductImageShown::fallbackIcon);
+    painter.end();
+
+    ASSERT_TRUE(picture_files::write(file, picture_files::png(3000, 2000, Qt::blue)));
+    EXPECT_EQ(productImagePixmap(file, QSize(120, 90)).size(), QSize(120, 90));
+    EXPECT_EQ(productImagePixmap(file, QSize(45, 300)).size(), QSize(45, 300));
+    writeImage(support.filePath(QStringLiteral("product_images/small.png")), Qt::green);
+    EXPECT_EQ(productImagePixmap(support.filePath(QStringLiteral("product_images/small.png")),
+                                 QSize(120, 90))
+                  .size(),
+              QSize(40, 30))
+        << "a small picture is not enlarged to be kept";
 }

@@ -9,6 +9,7 @@
 #include "shared/product_image_preview.h"
 #include "shared/product_image_tile.h"
 #include "support/temp_dir.h"
+#include "support/ui/picture_files.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -24,9 +25,13 @@ protected:
         image.fill(Qt::blue);
         ASSERT_TRUE(image.save(support.absoluteFilePath("product_images/views-test.png")));
         ASSERT_TRUE(image.save(outside.file("elsewhere.png")));
+        // Small on disk, 25 million pixels decoded: past the size guard.
+        ASSERT_TRUE(picture_files::write(support.absoluteFilePath("product_images/views-huge.png"),
+                                         picture_files::png(5000, 5000)));
     }
     void TearDown() override {
         QFile::remove(support.absoluteFilePath("product_images/views-test.png"));
+        QFile::remove(support.absoluteFilePath("product_images/views-huge.png"));
         QStandardPaths::setTestModeEnabled(false);
     }
 
@@ -51,6 +56,7 @@ TEST_F(ProductImageViewsTest, EveryStoredFormShowsAsTheTableSays) {
         {" " + QUrl::fromLocalFile(inside).toString() + " ", Tile::picture, Preview::picture},
         {inside, Tile::picture, Preview::picture},
         {QString("product_images/missing.png"), Tile::fallbackIcon, Preview::broken},
+        {QString("product_images/views-huge.png"), Tile::fallbackIcon, Preview::broken},
         // A picture outside the asset folders is never read.
         {outside.file("elsewhere.png"), Tile::fallbackIcon, Preview::broken},
         {QString("product_images/../../../") + outside.file("elsewhere.png"), Tile::fallbackIcon,

@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -69,7 +71,7 @@ TEST_F(ImportFixture, FindsHeadersByTheirAliasesAfterAByteOrderMark) {
     const QString hot = addCategory("Hot  Drinks");
     EXPECT_EQ(import("\xEF\xBB\xBF Name ,PRICE,Cost Price,Stock,isservice,Category\n"
                      "Tea,2.5,1.25,4,no,  hot drinks\n"
-                     "Cake,3,,x,,\n"),
+                     "Cake,3,,,,\n"),
               counts(2, 0, 0));
     const ProductEntity tea = named("Tea");
     EXPECT_EQ(tea.costPrice, 1.25);
@@ -177,19 +179,119 @@ TEST_F(ImportFixture, CountsSkippedRowsAndPassesOverBlankAndCommentRows) {
                      "Endless,Infinity\n"
                      "Huge,1e300\n"
                      "NaNCost,2,nan\n"
-                     "OddCost,2,abc,25.0\n"
+                     "OddCost,2,abc,\n"
                      "Negative,1,,-3\n"
-                     "Letters,1,,many\n"
                      "\"#Quoted comment\",1\n"),
-              counts(4, 0, 8));
+              counts(3, 0, 8));
     const ProductEntity split = named("Split");
     EXPECT_EQ(split.price, 1);
     EXPECT_EQ(split.costPrice, 200) << "an unquoted 1,200 is two cells";
     EXPECT_EQ(named("OddCost").costPrice, 2);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0)
-        << "25.0, a negative stock and letters give no opening stock";
+        << "a negative stock gives no opening stock";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE price IS NULL OR cost_price IS NULL"),
               0);
+}
+
+// A value the row cannot carry as written is not stored as another one: the row is skipped
+// and counted, for a new product and for an update alike. A stock must be a whole number in
+// ASCII digits; a cost may not be negative nor written in other digits; a price that is not 0
+// may not round to 0.00.
+TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
+    const ProductEntity kept = addProduct({.name = "Kept", .price = 1, .costPrice = 0.5});
+    const struct {
+        const char* stock;
+        const char* cost;
+        const char* price;
+        bool skipped;
+        const char* why;
+    } cases[] = {
+        {"1e3", "", "1", true, "an exponent"},
+        {"1.5", "", "1", true, "a fraction"},
+        {"25.0", "", "1", true, "a point"},
+        {"\u0663", "", "1", true, "an Arabic-Indic three"},
+        {"\u06F3", "", "1", true, "an extended Arabic-Indic three"},
+        {"many", "", "1", true, "letters"},
+        {"3", "-3", "1", true, "a negative cost"},
+        {"3", "-0.01", "1", true, "a negative cost"},
+        {"3", "\u0663", "1", true, "a cost in other digits"},
+        {"3", "", "\u0663", true, "a price in other digits"},
+        {"3", "", "0.004", true, "a price of 0.00 once in minor units"},
+        {"3", "", "-0.004", true, "a price of -0.00"},
+        {"3", "", "0.006", false, "a price of 0.01 once in minor units"},
+        {"3", "0.004", "1", false, "a cost of nothing is no loss to a sale"},
+        {"3", "0", "0", false, "free"},
+        {"", "abc", "2", false, "an unreadable cost still falls back to the price"},
+        {"-3", "", "1", false, "read; gives no opening stock"},
+    };
+    for (const auto& c : cases) {
+        const QString stock = QString::fromUtf8(c.stock), cost = QString::fromUtf8(c.cost),
+                      price = QString::fromUtf8(c.price);
+        SCOPED_TRACE(
+            ("stock " + stock + " cost " + cost + " price " + price + ": " + c.why).toStdString());
+        const QString row = ",New," + price + "," + cost + "," + stock + "\n" + kept.id +
+                            ",Kept again," + price + "," + cost + "," + stock + "\n";
+        const ProductCsvImportSummary got =
+            import(("id,name,price,cost_price,stock_qty\n" + row).toUtf8(), list());
+        EXPECT_EQ(got, c.skipped ? counts(0, 0, 2) : counts(1, 1, 0));
+        if (c.skipped) {
+            EXPECT_EQ(named("Kept").name, "Kept") << "the update was not applied";
+            EXPECT_EQ(named("Kept").costPrice, 0.5);
+        } else {
+            t.exec("DELETE FROM stock_adjustments");
+            t.exec("DELETE FROM products WHERE name = 'New'");
+            t.exec("UPDATE products SET name = 'Kept', cost_price = 50 WHERE id = ?", {kept.id});
+        }
+    }
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE cost_price < 0"), 0);
+}
+
+// The file is decoded and parsed on a worker, never on the window's thread: while the one
+// worker is held, no import gets past its file, whatever the file holds, though the main
+// thread goes on with its events; once the worker is free each ends as its file says.
+TEST_F(ImportFixture, TheFileIsDecodedAndParsedOnAWorker) {
+    // The gate outlives the pool, and whatever is held is let go however the test ends.
+    QSemaphore gate;
+    std::atomic<int> holds = 0;
+    QThreadPool workers;
+    workers.setMaxThreadCount(1);
+    const auto letGo = qScopeGuard([&] { gate.release(100); });
+    const struct {
+        QByteArray file;
+        std::optional<ProductCsvImportOutcome> outcome;  // none: the future fails
+    } cases[] = {
+        {"name,price\nT\xE9,1\n", std::nullopt},
+        {"", ProductCsvImportOutcome::emptyFile},
+        {"name,cost\nTea,1\n", ProductCsvImportOutcome::missingNameOrPrice},
+        {"name,price\n\"Tea,1\n", ProductCsvImportOutcome::unclosedQuote},
+        {"name,price\nTea,1\n", ProductCsvImportOutcome::imported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const int held = holds + 1;
+        workers.start([&] {
+            ++holds;
+            gate.acquire();
+        });
+        ProductCsvImportServices s = services();
+        s.workers = &workers;
+        const QFuture<ProductCsvImportResult> f = ProductCsvImport::start(c.file, business, {}, s);
+        EXPECT_FALSE(f.isFinished()) << "nothing of the file was read on this thread";
+        EXPECT_TRUE(activity->running()) << "counted as running while its file is parsed";
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(pumpUntil([&] { return ticked && holds == held; }));
+        EXPECT_FALSE(f.isFinished());
+        gate.release();
+        settled(f);
+        if (c.outcome) {
+            EXPECT_EQ(f.result().outcome, *c.outcome);
+        } else {
+            EXPECT_EQ(failureOf(f), "Exception: The file is not valid UTF-8 text");
+        }
+        EXPECT_FALSE(activity->running());
+    }
+    EXPECT_EQ(named("Tea").price, 1);
 }
 
 TEST_F(ImportFixture, MatchesByIdAloneAndTheLaterOfTwoRowsWins) {

@@ -11,6 +11,7 @@ tallymar_test_sources(
   label_side.h
   layouts_settled.h
   notice_waits.h
+  picture_files.h
   poppler.h
   receipt_sheet_rows.h
   shown_theme.h

@@ -1,25 +1,16 @@
 #include "core/sync/asset_transfer.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
+#include "support/ui/picture_files.h"
 #include "sync_engine_fixture.h"
 
 namespace sync_engine_test {
 namespace {
 
-QByteArray pngBytes(int width, int height, QColor color) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
+using picture_files::png;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -114,8 +105,8 @@ TEST_F(AssetTransferTest, TwoDevicesExchangeAProductImageAndALogoThroughTheServe
     // Without the one-time snapshot reconciliation, which would take the rows back from the
     // server with their markers.
     t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
-    const QByteArray logo = pngBytes(40, 20, QColor(10, 20, 30, 128));
-    const QByteArray image = pngBytes(30, 30, Qt::red);
+    const QByteArray logo = png(40, 20, QColor(10, 20, 30, 128));
+    const QByteArray image = png(30, 30, Qt::red);
     writeFile(t.dir.file("business_logos/mine.png"), logo);
     writeFile(t.dir.file("product_images/tea.png"), image);
     t.exec("UPDATE businesses SET logo = 'business_logos/mine.png' WHERE id = ?",
@@ -135,7 +126,7 @@ TEST_F(AssetTransferTest, TwoDevicesExchangeAProductImageAndALogoThroughTheServe
     EXPECT_EQ(t.text("SELECT logo FROM businesses"), "business_logos/mine.png");
     EXPECT_EQ(requests("download_asset.php"), 0);
     // Once the local file is no longer the one uploaded, the server's copy is taken.
-    writeFile(t.dir.file("product_images/tea.png"), pngBytes(5, 5, Qt::blue));
+    writeFile(t.dir.file("product_images/tea.png"), png(5, 5, Qt::blue));
     auto own = transfer().materializeAssetReferencesInPayload(QJsonObject{{"image", productMarker}},
                                                               "p1", server.baseUrl().toString(),
                                                               kCode, "products");
@@ -236,25 +227,36 @@ TEST_F(AssetTransferTest, ADownloadOverTenMebibytesIsAbortedAndStoredNowhere) {
     EXPECT_TRUE(download("sync_asset:fits").has_value());
 }
 
-// A logo is looked at before it is stored: one whose header announces an absurd size is not
-// written (the row keeps its marker), while a product image of the same shape and a logo that
-// is no image at all are stored as they came.
-TEST_F(AssetTransferTest, ADownloadedLogoOfAbsurdSizeIsRefusedBeforeItIsStored) {
+// A picture is looked at before it is stored: a logo or a product image whose header announces
+// an absurd size is not written (the row keeps its marker), while pictures of a usable shape
+// and a file that is no image at all are stored as they came.
+TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStored) {
     server.state().createBusiness(kBusiness, kCode);
-    const QByteArray sliver = pngBytes(1, 3000, Qt::black);
-    const QByteArray huge = pngBytes(4097, 4097, Qt::black);
-    for (const QByteArray& bytes : {sliver, huge}) {
-        const QString key = serverAsset(bytes);
-        EXPECT_FALSE(download("sync_asset:" + key, "businesses", kBusiness).has_value());
-        EXPECT_TRUE(logged("download_asset refused for key=" + key + ": logo of "))
-            << logs.join('\n').toStdString();
+    const QByteArray sliver = png(1, 3000, Qt::black);
+    const QByteArray huge = png(4097, 4097, Qt::black);
+    // Small on the wire, 25 million pixels once decoded.
+    const QByteArray square = png(5000, 5000, Qt::black);
+    struct Case {
+        const char* table;
+        const char* rowId;
+        const char* folder;
+        const char* what;
+    };
+    for (const Case& c : {Case{"businesses", kBusiness, "business_logos", "logo of "},
+                          Case{"products", "p1", "product_images", "product image of "}}) {
+        SCOPED_TRACE(c.table);
+        for (const QByteArray& bytes : {sliver, huge, square}) {
+            const QString key = serverAsset(bytes);
+            EXPECT_FALSE(download("sync_asset:" + key, c.table, c.rowId).has_value());
+            EXPECT_TRUE(logged("download_asset refused for key=" + key + ": " + c.what))
+                << logs.join('\n').toStdString();
+        }
+        EXPECT_TRUE(QDir(t.dir.file(c.folder)).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(download("sync_asset:" + serverAsset(png(40, 20, Qt::black)), c.table, c.rowId)
+                        .has_value());
+        EXPECT_TRUE(
+            download("sync_asset:" + serverAsset("no image"), c.table, c.rowId).has_value());
     }
-    EXPECT_TRUE(QDir(t.dir.file("business_logos")).entryList(QDir::Files).isEmpty());
-
-    EXPECT_TRUE(download("sync_asset:" + serverAsset(sliver), "products", "p1").has_value());
-    EXPECT_TRUE(
-        download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), "businesses", kBusiness)
-            .has_value());
 }
 
 TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
@@ -297,9 +299,9 @@ TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
 // its image, whoever stored the marker and whenever: before the first repair, later through a
 // plain write of another part of the app, or kept after a download that failed.
 TEST_F(AssetTransferTest, TheRepairFindsEveryStoredProductMarkerAndOnlyThoseOfItsBusiness) {
-    const QString early = "sync_asset:" + serverAsset(pngBytes(2, 2, Qt::red));
-    const QString later = "sync_asset:" + serverAsset(pngBytes(3, 3, Qt::green));
-    const QString updated = "sync_asset:" + serverAsset(pngBytes(4, 4, Qt::blue));
+    const QString early = "sync_asset:" + serverAsset(png(2, 2, Qt::red));
+    const QString later = "sync_asset:" + serverAsset(png(3, 3, Qt::green));
+    const QString updated = "sync_asset:" + serverAsset(png(4, 4, Qt::blue));
     addBusiness();
     addBusiness("b2", "K7QX2MZP9B");
     addProduct("p1", kBusiness, early);

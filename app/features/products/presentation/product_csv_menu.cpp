@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QPromise>
 #include <QThreadPool>
 #include <QWidget>
 #include <memory>
 
 #include "core/async/future_of.h"
+#include "core/async/run_aside.h"
 #include "core/async/task.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
@@ -40,18 +40,7 @@ bool warnWhenEmpty(QWidget* screen, ProviderContainer& container,
 // The chosen file, read on a worker thread: a large file on a slow disk or share must not
 // hold the window.
 QFuture<QByteArray> readChosenFile(const QString& path) {
-    auto promise = std::make_shared<QPromise<QByteArray>>();
-    QFuture<QByteArray> reading = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        try {
-            promise->addResult(readProductCsvFile(path));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return reading;
+    return runAside(*QThreadPool::globalInstance(), [path] { return readProductCsvFile(path); });
 }
 
 void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImportResult& result) {

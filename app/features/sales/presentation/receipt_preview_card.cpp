@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/assets/logo_image_guard.h"
 #include "core/printing/receipt_asset_locator.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
@@ -77,7 +78,8 @@ protected:
         p.fillPath(shape, tint_);
         p.setClipPath(shape);
         if (!logo_.isNull()) {
-            const QSizeF fitted = QSizeF(logo_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+            const QSizeF fitted =
+                logo_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
             p.drawImage(
                 QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted),
@@ -143,8 +145,14 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const AppTheme& theme, const Rece
     v->setSpacing(8);
 
     // Business header.
+    // Through the size guard, decoded straight at the tile's size: an absurd file shows the
+    // storefront, a large one costs no more than the small copy drawn.
     QImage logo;
-    if (const auto file = assets.resolve(r.business.logo)) logo.load(*file);
+    if (const auto file = assets.resolve(r.business.logo)) {
+        const qreal ratio = devicePixelRatioF();
+        logo = readFittedLogo(*file, QSize(52, 52) * ratio);
+        logo.setDevicePixelRatio(ratio);
+    }
     auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
     v->addWidget(

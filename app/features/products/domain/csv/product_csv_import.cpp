@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 
+#include "core/async/run_aside.h"
 #include "core/async/task.h"
 #include "core/csv/csv_reader.h"
 #include "core/errors/app_exception.h"
@@ -164,7 +165,6 @@ Task<QString> generalCategory(std::vector<CategoryEntity> categories, QString bu
 // screen that started it closes.
 Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
                                        ProductImportMark mark, ProductCsvImportServices services) {
-    const ProductCsvImportRunning running(services.activity);
     std::exception_ptr failure;
     try {
         const std::vector<CategoryEntity> categories =
@@ -208,6 +208,66 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
     co_return ProductCsvImportResult{ProductCsvImportOutcome::imported, rows.counts};
 }
 
+// The file as the import walks it, or why it is refused as a whole.
+struct ParsedProductCsv {
+    // imported for a file to walk, else emptyFile, missingNameOrPrice or unclosedQuote.
+    ProductCsvImportOutcome outcome = ProductCsvImportOutcome::imported;
+    qint64 quoteLine = 0;
+    QList<QStringList> rows;
+    ProductCsvColumns columns;
+    QString digest;  // of the bytes: which unfinished import this file may resume
+};
+
+// Decodes and parses the file and finds its columns; PlainException when it is not UTF-8.
+// Any thread: a file of tens of megabytes takes the better part of a second and most of a
+// gigabyte here, which must not fall on the window's thread.
+ParsedProductCsv parseProductCsv(const QByteArray& fileBytes) {
+    ParsedProductCsv parsed;
+    try {
+        parsed.rows = parseCsv(decodeCsvFile(fileBytes));
+    } catch (const CsvUnclosedQuote& stray) {
+        parsed.outcome = ProductCsvImportOutcome::unclosedQuote;
+        parsed.quoteLine = stray.line();
+        return parsed;
+    }
+    if (parsed.rows.isEmpty()) {
+        parsed.outcome = ProductCsvImportOutcome::emptyFile;
+        return parsed;
+    }
+    parsed.columns = ProductCsvColumns::find(parsed.rows.first());
+    if (!parsed.columns.hasNameAndPrice()) {
+        parsed.outcome = ProductCsvImportOutcome::missingNameOrPrice;
+        parsed.rows.clear();
+        return parsed;
+    }
+    parsed.digest = QString::fromLatin1(
+        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
+    return parsed;
+}
+
+// Parses the file on a worker, then imports its rows; counted as a running import from the
+// start, so no second one begins while the file is parsed.
+Task<ProductCsvImportResult> importFile(QByteArray fileBytes, QString businessId,
+                                        std::vector<ProductEntity> existingProducts,
+                                        ProductCsvImportServices services) {
+    const ProductCsvImportRunning running(services.activity);
+    QThreadPool& workers = services.workers ? *services.workers : *QThreadPool::globalInstance();
+    const QFuture<ParsedProductCsv> parsing =
+        runAside(workers, [bytes = std::move(fileBytes)] { return parseProductCsv(bytes); });
+    ParsedProductCsv parsed = co_await awaitFuture(parsing);
+    if (parsed.outcome != ProductCsvImportOutcome::imported) {
+        ProductCsvImportResult refused{parsed.outcome, {}};
+        refused.quoteLine = parsed.quoteLine;
+        co_return refused;
+    }
+    if (!services.clock) services.clock = Clock::system();
+    ProductCsvRows walk(std::move(parsed.rows), parsed.columns, businessId,
+                        std::move(existingProducts));
+    ProductImportMark mark{businessId, std::move(parsed.digest)};
+    co_return co_await runImport(std::move(walk), std::move(businessId), std::move(mark),
+                                 std::move(services));
+}
+
 // Waits for the file, counted as a running import meanwhile, then imports it.
 Task<ProductCsvImportResult> importWhenRead(QFuture<QByteArray> reading, QString businessId,
                                             std::vector<ProductEntity> existingProducts,
@@ -248,28 +308,7 @@ QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QS
     if (services.activity->running())
         return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::make_exception_ptr(
             StateError(QStringLiteral("A product import is already running"))));
-    QList<QStringList> rows;
-    try {
-        rows = parseCsv(decodeCsvFile(fileBytes));
-    } catch (const CsvUnclosedQuote& stray) {
-        ProductCsvImportResult refused{ProductCsvImportOutcome::unclosedQuote, {}};
-        refused.quoteLine = stray.line();
-        return QtFuture::makeReadyFuture(refused);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::current_exception());
-    }
-    if (rows.isEmpty())
-        return QtFuture::makeReadyFuture(
-            ProductCsvImportResult{ProductCsvImportOutcome::emptyFile, {}});
-    const ProductCsvColumns columns = ProductCsvColumns::find(rows.first());
-    if (!columns.hasNameAndPrice())
-        return QtFuture::makeReadyFuture(
-            ProductCsvImportResult{ProductCsvImportOutcome::missingNameOrPrice, {}});
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
-    if (!services.clock) services.clock = Clock::system();
-    ProductCsvRows walk(std::move(rows), columns, businessId, std::move(existingProducts));
-    ProductImportMark mark{businessId, digest};
-    return runImport(std::move(walk), std::move(businessId), std::move(mark), std::move(services))
+    return importFile(std::move(fileBytes), std::move(businessId), std::move(existingProducts),
+                      std::move(services))
         .future();
 }

@@ -34,8 +34,9 @@
 struct ProductCsvImportSummary {
     qint64 created = 0;
     qint64 updated = 0;
-    // Rows without a name, with a price missing, unreadable or negative, or with a cost or
-    // stock out of reach.
+    // Rows without a name, with a price missing, unreadable, negative or rounding to nothing,
+    // with a negative cost or one out of reach, or with a stock that is no whole number in
+    // range (see ProductCsvRow::readable).
     qint64 skipped = 0;
 
     bool operator==(const ProductCsvImportSummary&) const = default;
@@ -60,6 +61,7 @@ struct ProductCsvImportResult {
 };
 
 class ProductCsvImportActivity;
+class QThreadPool;
 
 struct ProductCsvImportServices {
     std::shared_ptr<ProductRepository> products;
@@ -69,11 +71,14 @@ struct ProductCsvImportServices {
     // The app's one activity (productCsvImportActivityProvider): an import starts only while
     // it shows none running.
     std::shared_ptr<ProductCsvImportActivity> activity;
+    // Where the file is decoded and parsed; Qt's global pool when null.
+    QThreadPool* workers = nullptr;
 };
 
 class ProductCsvImport {
 public:
-    // Runs one import of `fileBytes` for the business, on the main thread between database
+    // Runs one import of `fileBytes` for the business: the file is decoded and parsed on a
+    // worker (`services.workers`), its rows are written from the main thread between database
     // jobs. `existingProducts` are the products the screen holds (empty while its list is
     // loading, so every row is then new); a matched product is read again before it is
     // updated, so changes made since the list was read are not undone.

@@ -56,6 +56,12 @@ std::optional<qint64> parseCsvWholeNumber(const QString& text) {
     return v;
 }
 
+bool holdsOtherScriptDigits(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() > 0x7F && c.category() == QChar::Number_DecimalDigit;
+    });
+}
+
 namespace {
 
 std::optional<int> indexOfAny(const QStringList& header, std::initializer_list<const char*> names) {
@@ -106,8 +112,8 @@ ProductCsvColumns ProductCsvColumns::find(const QStringList& header) {
 }
 
 bool ProductCsvRow::readable() const {
-    return !name.isEmpty() && price && storable(*price) && *price >= 0 && !costNotStorable &&
-           !stockNotStorable;
+    return !name.isEmpty() && price && storable(*price) && *price >= 0 &&
+           (*price == 0 || toMinorUnits(*price) != 0) && !costRefused && !stockRefused;
 }
 
 ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns) {
@@ -119,17 +125,20 @@ ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumn
     row.name = readText(cells, columns.name);
     row.description = readText(cells, columns.description);
     row.price = parseCsvDecimal(readCell(cells, columns.price));
-    if (const auto cost = parseCsvDecimal(readCell(cells, columns.cost))) {
-        if (storable(*cost))
-            row.cost = cost;
+    const QString cost = readCell(cells, columns.cost);
+    if (const auto amount = parseCsvDecimal(cost)) {
+        if (storable(*amount) && *amount >= 0)
+            row.cost = amount;
         else
-            row.costNotStorable = true;
+            row.costRefused = true;
+    } else {
+        row.costRefused = holdsOtherScriptDigits(cost);
     }
     const QString stock = readCell(cells, columns.stock);
     const std::optional<qint64> quantity = parseCsvWholeNumber(stock);
-    row.stockNotStorable = quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock
-                                    : spellsCsvWholeNumber(stock);
-    row.stock = row.stockNotStorable ? 0 : quantity.value_or(0);
+    row.stockRefused =
+        quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock : !stock.isEmpty();
+    row.stock = row.stockRefused ? 0 : quantity.value_or(0);
     if (columns.service)
         row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);
     row.barcode = readText(cells, columns.barcode);

@@ -25,9 +25,16 @@ bool spellsCsvWholeNumber(const QString& text);
 
 // The stock a row may carry, either way: nine digits. Any stock level and any sale, refund or
 // adjustment of it then stays far inside 64 bits, and so does the stock's value at a price
-// of millions in minor units. A row whose stock spells a whole number past it is skipped;
-// within it a negative stock is read and gives no opening stock.
+// of millions in minor units. A row whose stock cell holds anything but a whole number within
+// it (25.0, 1e3, letters, digits of another script) is skipped; within it a negative stock is
+// read and gives no opening stock.
 inline constexpr qint64 kMaxCsvStock = 999999999;
+
+// Whether the text holds a decimal digit of a script other than ASCII (٣, ३). The file's numbers
+// are written in ASCII digits, as the template and the exports write them; a number in other
+// digits is not read, and a row that carries one in a number column is skipped rather than
+// stored with another value.
+bool holdsOtherScriptDigits(const QString& text);
 
 // The column of each field of the import file, found by the accepted header names.
 struct ProductCsvColumns {
@@ -45,18 +52,20 @@ struct ProductCsvRow {
     QString name;
     QString description;
     std::optional<double> price;  // none when missing or unreadable
-    // Cost: none when empty or unreadable; costNotStorable when it spells a number no amount column
-    // can hold (not finite, too large).
+    // Cost: none when empty or unreadable; costRefused when it spells an amount the row may not
+    // carry: one no amount column can hold (not finite, too large), a negative one, or one in
+    // digits of another script.
     std::optional<double> cost;
-    bool costNotStorable = false;
-    qint64 stock = 0;               // 0 unless a whole number within kMaxCsvStock
-    bool stockNotStorable = false;  // a whole number beyond kMaxCsvStock either way
-    std::optional<bool> service;    // none only when the file has no service column
+    bool costRefused = false;
+    qint64 stock = 0;             // 0 unless a whole number within kMaxCsvStock
+    bool stockRefused = false;    // a stock cell that is not empty and not such a number
+    std::optional<bool> service;  // none only when the file has no service column
     QString barcode;
     QString category;
 
     // Readable as a product: a name, a price of 0 or more (and, when given, a cost) that can
-    // be stored as an amount, and no stock out of range. A sale refuses a negative price.
+    // be stored as an amount, and a stock cell empty or within range. A sale refuses a negative
+    // price; a price that is not 0 but rounds to 0.00 (0.004) would sell for nothing.
     bool readable() const;
 };
 
