@@ -1,5 +1,6 @@
 #include "shared/app_label.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextLayout>
@@ -9,6 +10,7 @@
 #include "core/config/app_config.h"
 #include "desktop/asset_paths.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ public:
 
     QSize sizeHint() const override { return withInkHeight(QLabel::sizeHint()); }
     QSize minimumSizeHint() const override { return withInkHeight(QLabel::minimumSizeHint()); }
+
+protected:
+    // A style sheet's polish puts back the palette the label had when it was first polished,
+    // which may be the tone of a theme switched away from since: the tone of the theme on show
+    // is given again.
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange) return;
+        const QVariant tone = property(kToneProperty);
+        if (!tone.isValid()) return;
+        const QColor now = toneColor(static_cast<Tone>(tone.toInt()), appliedAppTheme());
+        if (palette().color(QPalette::WindowText) != now) setTextColor(this, now);
+    }
 
 private:
     QSize withInkHeight(QSize size) const {

@@ -1,8 +1,11 @@
 #include "shared/pill_chip.h"
 
+#include <QEvent>
+
 #include "shared/button_label.h"
 #include "shared/ui_motion.h"
 #include "ui/theme/app_style_roles.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -41,13 +44,37 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     text_ = ground.text;
     primary_ = scheme.primary;
     onPrimary_ = scheme.onPrimary;
+    madeIn_ = scheme.brightness;
+    lookKind_ = look;
+    shownIn_ = madeIn_;
     look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
     connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
     look_->jumpTo(0);
 }
 
+void PillChip::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // A switch of the theme reaches the pill as a new palette.
+    if (event->type() == QEvent::PaletteChange && shownIn_ != appliedThemeBrightness()) {
+        applyLook();
+    }
+}
+
 void PillChip::applyLook() {
     const double shown = look_->shown();
+    shownIn_ = appliedThemeBrightness();
+    const auto now = [this](const QColor& c) { return followingAppliedTheme(c, madeIn_); };
+    if (madeIn_ != shownIn_) {
+        // Taken anew from the roles, which a colour alone may not name.
+        const AppColorScheme& scheme = appliedAppTheme().colorScheme;
+        const PillGround ground = groundOf(scheme, lookKind_);
+        border_ = ground.border;
+        background_ = ground.background;
+        text_ = ground.text;
+        primary_ = scheme.primary;
+        onPrimary_ = scheme.onPrimary;
+        madeIn_ = shownIn_;
+    }
     // The application's sheet gives chips a minimum width of none, and every polish (each
     // step of the blend is one) would reset a minimum set from code; so the room of the bold
     // label is part of the pill's own sheet, and the pill keeps one size while it blends.
@@ -55,9 +82,9 @@ void PillChip::applyLook() {
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "min-width: %5px; border: 1px solid %1; background: %2; color: %3; "
                        "font-weight: %4; }")
-            .arg(blendedColor(border_, primary_, shown).name(QColor::HexArgb),
-                 blendedColor(background_, primary_, shown).name(QColor::HexArgb),
-                 blendedColor(text_, onPrimary_, shown).name(QColor::HexArgb),
+            .arg(blendedColor(now(border_), now(primary_), shown).name(QColor::HexArgb),
+                 blendedColor(now(background_), now(primary_), shown).name(QColor::HexArgb),
+                 blendedColor(now(text_), now(onPrimary_), shown).name(QColor::HexArgb),
                  isChecked() ? QStringLiteral("700") : QStringLiteral("500"))
             .arg(labelRoom_));
 }

@@ -1,5 +1,7 @@
 #include "features/products/presentation/product_list_grid.h"
 
+#include "ui/theme/apply_app_theme.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -175,6 +177,7 @@ QString twoLines(const QString& text, const QFontMetricsF& metrics, const QRectF
 
 void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
+    adoptAppliedTheme(theme_);
     const auto* model = static_cast<const ProductListModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const AppColorScheme& c = theme_.colorScheme;

@@ -102,7 +102,8 @@ private:
         qreal look = 0;
     };
 
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
     mutable QHash<QString, bool> paintedAvailable_;
     mutable QHash<QString, PillFade> pillFades_;
 };

@@ -1,5 +1,7 @@
 #include "features/sales/presentation/history/sales_timeline_model.h"
 
+#include "ui/theme/apply_app_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <utility>
@@ -119,6 +121,7 @@ SalesTimelineCardGeometry SalesTimelineDelegate::cardGeometry(const SalesTimelin
 
 void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
+    adoptAppliedTheme(theme_);
     const auto* model = static_cast<const SalesTimelineModel*>(index.model());
     const SalesTimelineModel::Row& row = model->row(index.row());
     const AppTheme& theme = theme_;

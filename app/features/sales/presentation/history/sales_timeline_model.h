@@ -87,7 +87,8 @@ public:
                                            Qt::LayoutDirection direction) const;
 
 private:
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
     int gap_ = 10;
     int cellWidth_ = 400;
     int columns_ = 1;

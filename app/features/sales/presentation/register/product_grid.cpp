@@ -1,5 +1,7 @@
 #include "features/sales/presentation/register/product_grid.h"
 
+#include "ui/theme/apply_app_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -136,6 +138,7 @@ constexpr qreal kMinImageShare = 0.4;
 
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+    adoptAppliedTheme(theme_);
     const auto* model = static_cast<const ProductGridModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const bool enabled = model->isEnabled(product);

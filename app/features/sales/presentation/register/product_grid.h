@@ -89,7 +89,8 @@ public:
 
 private:
     static QRectF cardRect(const QRect& cell);
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
 };
 
 // The grid: columns from the window width, 12 px between cells, cells 0.88 as wide as high.
