@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -157,6 +158,17 @@ void BusyButton::showState() {
 void BusyButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     positionChildren();
+}
+
+void BusyButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // In a dialog a push button takes Enter itself (as the default one).
+    if (enter && !autoDefault() && !isDefault() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isEnabled()) animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void BusyButton::focusOutEvent(QFocusEvent* event) {

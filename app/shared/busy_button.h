@@ -40,6 +40,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Enter and Return press a focused button as Space does, also outside a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showState();
