@@ -311,9 +311,12 @@ QString surfaceRules(const AppTheme& t) {
 
     // Tab bars: labels on the surface, the selected tab in the primary colour over an
     // underline of its own, a thin divider under the row.
+    // The bar carries its tabs' font too: a bar that places its tabs' parts itself measures
+    // the labels in its own font.
     out += rule(QStringLiteral("QTabBar"),
                 {QStringLiteral("background: transparent"),
-                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});
+                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color)),
+                 font(t.textTheme.titleSmall)});
     out += rule(QStringLiteral("QTabBar::tab"),
                 {QStringLiteral("background: transparent"), QStringLiteral("border: none"),
                  QStringLiteral("border-bottom: 3px solid transparent"),
