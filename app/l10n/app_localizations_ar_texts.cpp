@@ -210,6 +210,7 @@ constexpr TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "تعذرت قراءة ملف قاعدة البيانات أو الكتابة فيه."},
     {"databaseRefusedChange", "رفضت قاعدة البيانات التغيير."},
     {"databaseReportedError", "أبلغت قاعدة البيانات عن خطأ."},
+    {"exportSavedTo", "تم الحفظ في {file}"},
     {"tryAgain", "حاول مرة أخرى"},
     {"kitchenRestaurantOnly", "الوصول إلى المطبخ متاح في تطبيق المطعم فقط."},
     {"openOrders", "الطلبات المفتوحة"},

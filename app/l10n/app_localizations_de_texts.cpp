@@ -210,6 +210,7 @@ constexpr TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden."},
     {"databaseRefusedChange", "Die Datenbank hat die Änderung abgelehnt."},
     {"databaseReportedError", "Die Datenbank hat einen Fehler gemeldet."},
+    {"exportSavedTo", "Gespeichert unter {file}"},
     {"tryAgain", "Erneut versuchen"},
     {"kitchenRestaurantOnly", "Der Küchenzugang ist nur in der Restaurant-App verfügbar."},
     {"openOrders", "Offene Bestellungen"},

@@ -211,6 +211,7 @@ const TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "The database file could not be read or written."},
     {"databaseRefusedChange", "The database refused the change."},
     {"databaseReportedError", "The database reported an error."},
+    {"exportSavedTo", "Saved to {file}"},
     {"tryAgain", "Try again"},
     {"kitchenRestaurantOnly", "Kitchen access is available in the restaurant app only."},
     {"openOrders", "Open orders"},

@@ -207,6 +207,7 @@ const TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "No se ha podido leer ni escribir el archivo de la base de datos."},
     {"databaseRefusedChange", "La base de datos ha rechazado el cambio."},
     {"databaseReportedError", "La base de datos ha informado de un error."},
+    {"exportSavedTo", "Guardado en {file}"},
     {"tryAgain", "Volver a intentar"},
     {"kitchenRestaurantOnly", "El acceso a la cocina solo está disponible en la aplicación para restaurantes."},
     {"openOrders", "Pedidos abiertos"},

@@ -207,6 +207,7 @@ const TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "Le fichier de la base de données n'a pas pu être lu ou écrit."},
     {"databaseRefusedChange", "La base de données a refusé la modification."},
     {"databaseReportedError", "La base de données a signalé une erreur."},
+    {"exportSavedTo", "Enregistré sous {file}"},
     {"tryAgain", "Réessayer"},
     {"kitchenRestaurantOnly", "L'accès cuisine n'est disponible que dans l'application restaurant."},
     {"openOrders", "Commandes ouvertes"},

@@ -820,6 +820,7 @@
     X(couldNotStart, (const QString& error), (error)) \
     X(databaseDamaged, (const QString& file), (file)) \
     X(databaseFileCannotBeWritten, (const QString& file), (file)) \
+    X(exportSavedTo, (const QString& file), (file)) \
     X(couldNotSetDamagedFileAside, (const QString& error), (error)) \
     X(databaseCopyDiskFull, (const QString& file), (file)) \
     X(databaseCopyFailed, (const QString& file, const QString& error), (file, error)) \

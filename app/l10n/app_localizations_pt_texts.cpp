@@ -207,6 +207,7 @@ const TextEntry kEntries[] = {
     {"databaseReadWriteFailed", "Não foi possível ler ou gravar o arquivo do banco de dados."},
     {"databaseRefusedChange", "O banco de dados recusou a alteração."},
     {"databaseReportedError", "O banco de dados informou um erro."},
+    {"exportSavedTo", "Salvo em {file}"},
     {"tryAgain", "Tentar novamente"},
     {"kitchenRestaurantOnly", "O acesso à cozinha está disponível apenas no aplicativo para restaurantes."},
     {"openOrders", "Pedidos abertos"},

@@ -31,6 +31,7 @@
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/localized_error_text.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/dialog_actions.h"
 #include "shared/export_share.h"
@@ -444,13 +445,16 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
         const QByteArray bytes =
             businessReportPdf(*model_->bundle(), businessName, currency, t, clock_->now());
         if (!isMounted(this)) return;
-        container_.read(printEnvironmentProvider)
-            .share->shareFile(
-                this, bytes,
-                exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
-                QStringLiteral("application/pdf"),
-                t.businessReports() + QStringLiteral(" · ") + t.export_(),
-                sharePositionOrigin(this));
+        const QString saved =
+            container_.read(printEnvironmentProvider)
+                .share->shareFile(
+                    this, bytes,
+                    exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
+                    QStringLiteral("application/pdf"),
+                    t.businessReports() + QStringLiteral(" · ") + t.export_(),
+                    sharePositionOrigin(this));
+        if (!saved.isEmpty() && isMounted(this))
+            AppSnackBar::success(this, container_, t.exportSavedTo(shownFilePath(saved)));
     } catch (const ServiceMissingError&) {
         if (isMounted(this))
             AppSnackBar::warning(this, container_, t.pdfSharingNotReadyStopAndRunAgain());

@@ -34,6 +34,7 @@
 #include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/menu_in_window.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
@@ -206,6 +207,7 @@ void ProductsListScreen::buildImportExportMenu(const AppLocalizations& t, const 
         connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
     }
     importExport_->setMenu(csvMenu_);
+    keepMenuInsideWindow(csvMenu_, importExport_);
     bar->addTrailing(importExport_);
 }
 

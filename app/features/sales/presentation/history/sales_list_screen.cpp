@@ -29,6 +29,7 @@
 #include "features/sales/presentation/reports/list_view_cells.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "l10n/app_localizations.h"
+#include "shared/menu_in_window.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
@@ -150,6 +151,7 @@ void SalesListScreen::buildAppBarActions(const AppTheme& theme) {
     connect(exportPdf_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::pdf); });
     connect(exportCsv_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::csv); });
     exportButton_->setMenu(exportMenu);
+    keepMenuInsideWindow(exportMenu, exportButton_);
     page_->addTrailing(exportButton_);
 
     transactionsButton_ =

@@ -13,6 +13,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/reports/report_rows_view.h"
 #include "l10n/app_localizations.h"
+#include "shared/menu_in_window.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
@@ -68,6 +69,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     connect(pdf, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::pdf); });
     connect(csv, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::csv); });
     exportButton_->setMenu(menu);
+    keepMenuInsideWindow(menu, exportButton_);
     page_->addTrailing(exportButton_);
     page_->addTrailing(new AppBarAccountSlot(page_));
 
