@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIconEngine>
-#include <QStyle>
-#include <QStyleOption>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtGlobal>
 #include <array>
@@ -64,8 +64,7 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         const int pixels = qMax(1, qMin(size.width(), size.height()));
-        QPixmap pixmap =
-            appIconPixmap(icon_, followingAppliedTheme(color_, madeIn_), pixels, 1.0);
+        QPixmap pixmap = appIconPixmap(icon_, followingAppliedTheme(color_, madeIn_), pixels, 1.0);
         if (mode == QIcon::Disabled) {
             QStyleOption option;
             option.palette = QApplication::palette();
@@ -73,8 +72,7 @@ public:
         }
         return pixmap;
     }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal) override {
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
         return pixmap(size, mode, state);
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,

@@ -163,7 +163,8 @@ void BusyButton::resizeEvent(QResizeEvent* event) {
 void BusyButton::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // In a dialog a push button takes Enter itself (as the default one).
-    if (enter && !autoDefault() && !isDefault() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (enter && !autoDefault() && !isDefault() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (isEnabled()) animateClick();
         event->accept();
         return;

@@ -15,8 +15,8 @@ class ShareService {
 public:
     virtual ~ShareService() = default;
     virtual QString shareFile(QWidget* context, const QByteArray& bytes, const QString& fileName,
-                           const QString& mimeType, const QString& subject,
-                           const QRect& anchor) = 0;
+                              const QString& mimeType, const QString& subject,
+                              const QRect& anchor) = 0;
 };
 
 // Keeps letters, digits, ".", "_" and "-" of a file name, so a name built from synced

@@ -7,13 +7,13 @@
 
 #include "core/errors/database_file_errors.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
-#include "l10n/app_localizations.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "features/staff/presentation/staff_management_screen.h"
+#include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/overlay_page.h"
 #include "shared/pushed_page.h"
@@ -272,8 +272,8 @@ TEST_F(SessionGateTest, TheDamagedPagesWayOnIsWholeAtEverySize) {
             }
             // The lines the label takes at the width the button has fit its height.
             const int room = button->sizeHint().width() - metrics.horizontalAdvance(label);
-            const QRect needed = metrics.boundingRect(
-                QRect(0, 0, button->width() - room, 10000), Qt::TextWordWrap, label);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, button->width() - room, 10000),
+                                                      Qt::TextWordWrap, label);
             EXPECT_LE(needed.height(), button->height()) << size.width();
             EXPECT_LE(needed.width(), button->width()) << size.width();
         }

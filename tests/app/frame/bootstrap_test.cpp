@@ -17,17 +17,17 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/sqlite_exception.h"
 #include "core/storage/preferences_store.h"
+#include "features/settings/data/device_wipe_preferences.h"
+#include "frame_fixture.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/localized_error_text.h"
-#include "ui/theme/app_theme.h"
-#include "features/settings/data/device_wipe_preferences.h"
-#include "frame_fixture.h"
 #include "startup/provider_scope.h"
 #include "startup/startup_failure_page.h"
 #include "startup/tallymar_app.h"
 #include "support/future_waits.h"
 #include "support/ui/closed_sync_server.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 
@@ -86,9 +86,8 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         {"no window", false, false, QStringLiteral("The main window does not exist."),
          QStringLiteral("Bad state: The main window does not exist")},
         {"preferences unreadable", true, true,
-         QStringLiteral("Tallymar cannot read its preferences file ") +
-             QChar(0x2066) + QDir::toNativeSeparators(PreferencesStore::defaultFilePath()) +
-             QChar(0x2069) +
+         QStringLiteral("Tallymar cannot read its preferences file ") + QChar(0x2066) +
+             QDir::toNativeSeparators(PreferencesStore::defaultFilePath()) + QChar(0x2069) +
              QStringLiteral(". Check that it is a file that may be read, then try again."),
          QStringLiteral("Exception: Could not read preferences")},
     };

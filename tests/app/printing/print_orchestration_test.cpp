@@ -203,11 +203,10 @@ TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "%PDF-1.4 data");
 
-    DesktopShareService cancelled(
-        [&](QWidget*, const QString&, const QString&, const QString& f) {
-            filter = f;
-            return QString();
-        });
+    DesktopShareService cancelled([&](QWidget*, const QString&, const QString&, const QString& f) {
+        filter = f;
+        return QString();
+    });
     QString saved = QStringLiteral("?");
     EXPECT_NO_THROW(saved = cancelled.shareFile(nullptr, "x", "r.csv", "text/csv", "S", {}));
     EXPECT_TRUE(saved.isEmpty()) << "a cancel saves nothing";

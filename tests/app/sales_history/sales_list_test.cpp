@@ -1,11 +1,11 @@
-#include <QTimer>
-#include <QMenu>
-#include <QDir>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QListView>
+#include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <map>
 
@@ -271,9 +271,9 @@ TEST_F(SalesList, ASavedExportIsConfirmedAndTheMenuStaysInsideTheWindow) {
     const QRect seen = menu->property("seenAt").toRect();
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(area.contains(seen)) << seen.x() << "," << seen.y() << " " << seen.width()
-                                     << "x" << seen.height() << " in " << area.x() << ","
-                                     << area.y() << " " << area.width() << "x" << area.height();
+    EXPECT_TRUE(area.contains(seen))
+        << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height() << " in "
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
 }
 
 TEST_F(SalesList, OnlyACashierHasTheTransactionsButton) {

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <vector>

@@ -18,8 +18,8 @@
 #include "shared/pushed_page.h"
 #include "shell/app_shell.h"
 #include "startup/tallymar_app.h"
-#include "ui/theme/apply_app_theme.h"
 #include "support/ui/closed_sync_server.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -227,9 +227,9 @@ TEST_P(LiveSwitchSweep, ASwitchedScreenLooksAsAFreshStartInItsThemeAndLanguage) 
         start(kNarrow);
         open(i);
         const QStringList cells = differingCells(switched[size_t(i)], picture());
-        EXPECT_TRUE(cells.isEmpty()) << names[size_t(i)].toStdString() << ": " << cells.size()
-                                     << " cells differ, first "
-                                     << cells.mid(0, 8).join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(cells.isEmpty())
+            << names[size_t(i)].toStdString() << ": " << cells.size() << " cells differ, first "
+            << cells.mid(0, 8).join(QStringLiteral("; ")).toStdString();
         if (!qEnvironmentVariableIsEmpty("TALLYMAR_SWEEP_SHOTS")) {
             // Side by side for a person to look at: as switched, then as started.
             const QImage& left = switched[size_t(i)];
@@ -249,9 +249,9 @@ using L = AppLocalePreference;
 using T = AppThemeModePreference;
 INSTANTIATE_TEST_SUITE_P(
     ThemesAndLanguages, LiveSwitchSweep,
-    ::testing::Values(Switch{"shop_to_dark_german", false, T::light, {L::arabic, L::german}, T::dark},
-                      Switch{"restaurant_to_light_arabic", true, T::dark, {L::german, L::arabic},
-                             T::light}),
+    ::testing::Values(
+        Switch{"shop_to_dark_german", false, T::light, {L::arabic, L::german}, T::dark},
+        Switch{"restaurant_to_light_arabic", true, T::dark, {L::german, L::arabic}, T::light}),
     [](const ::testing::TestParamInfo<Switch>& info) { return std::string(info.param.name); });
 
 }  // namespace

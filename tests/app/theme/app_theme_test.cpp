@@ -1,4 +1,3 @@
-#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "support/ui/widget_pixels.h"
 #include "ui/theme/app_style_roles.h"

@@ -1,7 +1,5 @@
 #include "features/products/presentation/product_list_grid.h"
 
-#include "ui/theme/apply_app_theme.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +19,7 @@
 #include "shared/product_image_tile.h"
 #include "shared/ui_motion.h"
 #include "shared/ui_support.h"
+#include "ui/theme/apply_app_theme.h"
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
 

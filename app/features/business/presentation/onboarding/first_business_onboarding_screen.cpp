@@ -251,7 +251,7 @@ void FirstBusinessOnboardingScreen::goTo(int index, bool fadeAfterSlide) {
     // Moving back, the content fades in while it slides.
     if (!fadeAfterSlide) fadeIn();
     // Each step with fields starts in its first, so what is typed first is not lost.
-    QWidget* first = index == 1 ? static_cast<QWidget*>(businessName_)
+    QWidget* first = index == 1   ? static_cast<QWidget*>(businessName_)
                      : index == 2 ? static_cast<QWidget*>(phone_)
                      : index == 3 ? static_cast<QWidget*>(adminName_)
                                   : nullptr;

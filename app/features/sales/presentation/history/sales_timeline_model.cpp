@@ -1,7 +1,5 @@
 #include "features/sales/presentation/history/sales_timeline_model.h"
 
-#include "ui/theme/apply_app_theme.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

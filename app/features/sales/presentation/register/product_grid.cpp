@@ -1,7 +1,5 @@
 #include "features/sales/presentation/register/product_grid.h"
 
-#include "ui/theme/apply_app_theme.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -18,6 +16,7 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/product_image_tile.h"
+#include "ui/theme/apply_app_theme.h"
 
 ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent) {}
 

@@ -13,12 +13,12 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/reports/report_rows_view.h"
 #include "l10n/app_localizations.h"
-#include "shared/menu_in_window.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
+#include "shared/menu_in_window.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
