@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <optional>
 
 #include "app/sales_history/sales_history_fixture.h"
 #include "core/config/user_preferences.h"
@@ -35,6 +36,10 @@ struct Switch {
     AppThemeModePreference fromTheme;
     std::vector<AppLocalePreference> languages;
     AppThemeModePreference toTheme;
+    // A theme switched to on the screen before its languages; none: straight to them.
+    std::optional<AppThemeModePreference> viaTheme = std::nullopt;
+    // Only the app settings page, whose own controls make the switches.
+    bool settingsOnly = false;
 };
 
 void PrintTo(const Switch& s, std::ostream* os) { *os << s.name; }
@@ -209,8 +214,10 @@ TEST_P(LiveSwitchSweep, ASwitchedScreenLooksAsAFreshStartInItsThemeAndLanguage) 
     setLanguage(AppLocalePreference::english);
     start(kWide);
     const int screens = screenCount();
-    for (int i = 0; i < screens; ++i) {
+    const int firstScreen = s.settingsOnly ? screens - 1 : 0;
+    for (int i = firstScreen; i < screens; ++i) {
         names.push_back(open(i));
+        if (s.viaTheme) setTheme(*s.viaTheme);
         for (AppLocalePreference language : s.languages) setLanguage(language);
         setTheme(s.toTheme);
         resize(kNarrow);
@@ -223,16 +230,17 @@ TEST_P(LiveSwitchSweep, ASwitchedScreenLooksAsAFreshStartInItsThemeAndLanguage) 
     }
     setTheme(s.toTheme);
     setLanguage(s.languages.back());
-    for (int i = 0; i < screens; ++i) {
+    for (int i = firstScreen; i < screens; ++i) {
         start(kNarrow);
         open(i);
-        const QStringList cells = differingCells(switched[size_t(i)], picture());
+        const size_t at = size_t(i - firstScreen);
+        const QStringList cells = differingCells(switched[at], picture());
         EXPECT_TRUE(cells.isEmpty())
             << names[size_t(i)].toStdString() << ": " << cells.size() << " cells differ, first "
             << cells.mid(0, 8).join(QStringLiteral("; ")).toStdString();
         if (!qEnvironmentVariableIsEmpty("TALLYMAR_SWEEP_SHOTS")) {
             // Side by side for a person to look at: as switched, then as started.
-            const QImage& left = switched[size_t(i)];
+            const QImage& left = switched[at];
             QImage both(left.width() * 2 + 8, left.height(), QImage::Format_RGB32);
             both.fill(Qt::red);
             QPainter painter(&both);
@@ -251,7 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
     ThemesAndLanguages, LiveSwitchSweep,
     ::testing::Values(
         Switch{"shop_to_dark_german", false, T::light, {L::arabic, L::german}, T::dark},
-        Switch{"restaurant_to_light_arabic", true, T::dark, {L::german, L::arabic}, T::light}),
+        Switch{"restaurant_to_light_arabic", true, T::dark, {L::german, L::arabic}, T::light},
+        // On the settings page: to dark, the language twice, back to light.
+        Switch{"settings_dark_and_back", false, T::light, {L::arabic, L::english}, T::light,
+               T::dark, true}),
     [](const ::testing::TestParamInfo<Switch>& info) { return std::string(info.param.name); });
 
 }  // namespace
