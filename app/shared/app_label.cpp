@@ -10,11 +10,12 @@
 #include "core/config/app_config.h"
 #include "desktop/asset_paths.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
 constexpr const char* kToneProperty = "tallymarTone";
+// Whether the tone was last given in the dark theme.
+constexpr const char* kTonedDarkProperty = "tallymarTonedDark";
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -39,15 +40,21 @@ public:
 
 protected:
     // A style sheet's polish puts back the palette the label had when it was first polished,
-    // which may be the tone of a theme switched away from since: the tone of the theme on show
-    // is given again.
+    // which may be its tone in the theme switched away from since: its tone in the theme it
+    // was last given is put back. Any other colour set on purpose stays.
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
         if (event->type() != QEvent::PaletteChange) return;
         const QVariant tone = property(kToneProperty);
-        if (!tone.isValid()) return;
-        const QColor now = toneColor(static_cast<Tone>(tone.toInt()), appliedAppTheme());
-        if (palette().color(QPalette::WindowText) != now) setTextColor(this, now);
+        const QVariant dark = property(kTonedDarkProperty);
+        if (!tone.isValid() || !dark.isValid()) return;
+        static const AppTheme lightTheme = AppTheme::light();
+        static const AppTheme darkTheme = AppTheme::dark();
+        const Tone which = static_cast<Tone>(tone.toInt());
+        const QColor given = toneColor(which, dark.toBool() ? darkTheme : lightTheme);
+        const QColor stale = toneColor(which, dark.toBool() ? lightTheme : darkTheme);
+        const QColor now = palette().color(QPalette::WindowText);
+        if (now == stale && now != given) setTextColor(this, given);
     }
 
 private:
@@ -142,6 +149,7 @@ QColor toneColor(Tone tone, const AppTheme& theme) {
 
 void setTone(QWidget* widget, Tone tone, const AppTheme& theme) {
     widget->setProperty(kToneProperty, static_cast<int>(tone));
+    widget->setProperty(kTonedDarkProperty, !theme.isLight());
     setTextColor(widget, toneColor(tone, theme));
 }
 

@@ -44,9 +44,8 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     text_ = ground.text;
     primary_ = scheme.primary;
     onPrimary_ = scheme.onPrimary;
-    madeIn_ = scheme.brightness;
+    madeIn_ = appliedThemeBrightness();
     lookKind_ = look;
-    shownIn_ = madeIn_;
     look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
     connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
     look_->jumpTo(0);
@@ -55,16 +54,14 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
 void PillChip::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     // A switch of the theme reaches the pill as a new palette.
-    if (event->type() == QEvent::PaletteChange && shownIn_ != appliedThemeBrightness()) {
+    if (event->type() == QEvent::PaletteChange && madeIn_ != appliedThemeBrightness()) {
         applyLook();
     }
 }
 
 void PillChip::applyLook() {
     const double shown = look_->shown();
-    shownIn_ = appliedThemeBrightness();
-    const auto now = [this](const QColor& c) { return followingAppliedTheme(c, madeIn_); };
-    if (madeIn_ != shownIn_) {
+    if (madeIn_ != appliedThemeBrightness()) {
         // Taken anew from the roles, which a colour alone may not name.
         const AppColorScheme& scheme = appliedAppTheme().colorScheme;
         const PillGround ground = groundOf(scheme, lookKind_);
@@ -73,7 +70,7 @@ void PillChip::applyLook() {
         text_ = ground.text;
         primary_ = scheme.primary;
         onPrimary_ = scheme.onPrimary;
-        madeIn_ = shownIn_;
+        madeIn_ = appliedThemeBrightness();
     }
     // The application's sheet gives chips a minimum width of none, and every polish (each
     // step of the blend is one) would reset a minimum set from code; so the room of the bold
@@ -82,9 +79,9 @@ void PillChip::applyLook() {
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "min-width: %5px; border: 1px solid %1; background: %2; color: %3; "
                        "font-weight: %4; }")
-            .arg(blendedColor(now(border_), now(primary_), shown).name(QColor::HexArgb),
-                 blendedColor(now(background_), now(primary_), shown).name(QColor::HexArgb),
-                 blendedColor(now(text_), now(onPrimary_), shown).name(QColor::HexArgb),
+            .arg(blendedColor(border_, primary_, shown).name(QColor::HexArgb),
+                 blendedColor(background_, primary_, shown).name(QColor::HexArgb),
+                 blendedColor(text_, onPrimary_, shown).name(QColor::HexArgb),
                  isChecked() ? QStringLiteral("700") : QStringLiteral("500"))
             .arg(labelRoom_));
 }

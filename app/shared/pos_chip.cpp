@@ -72,7 +72,7 @@ QSize PosChip::sizeHint() const {
 
 void PosChip::paintEvent(QPaintEvent*) {
     // Built in one theme, painted in the one on show.
-    adoptAppliedTheme(theme_);
+    adoptAppliedTheme(theme_, madeIn_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppColorScheme& p = theme_.colorScheme;

@@ -63,9 +63,10 @@ const AppTheme& appliedAppTheme() { return appliedTheme(); }
 
 void recordAppliedAppTheme(const AppTheme& theme) { appliedTheme() = theme; }
 
-bool adoptAppliedTheme(AppTheme& kept) {
-    if (kept.colorScheme.brightness == applied()) return false;
+bool adoptAppliedTheme(AppTheme& kept, AppBrightness& madeIn) {
+    if (madeIn == applied()) return false;
     kept = appliedTheme();
+    madeIn = applied();
     return true;
 }
 

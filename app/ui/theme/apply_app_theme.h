@@ -15,9 +15,11 @@ const AppTheme& appliedAppTheme();
 // Records `theme` as the one on show ahead of applyAppTheme, for a switch whose pieces restyle
 // themselves before the application's style follows.
 void recordAppliedAppTheme(const AppTheme& theme);
-// For a piece that keeps a copy of the theme it was built in and paints with it: takes the
-// theme on show when the copy is of the other brightness. True when it did.
-bool adoptAppliedTheme(AppTheme& kept);
+// For a piece that keeps a copy of the theme it was built in and paints with it: once the app
+// has switched its theme since `madeIn` (the applied brightness when the copy was taken), the
+// copy becomes the theme on show and `madeIn` its brightness. True when it did. A piece given
+// another theme than the app's (a container's own) keeps it until the app switches.
+bool adoptAppliedTheme(AppTheme& kept, AppBrightness& madeIn);
 
 // A colour taken from a role of the scheme of `madeIn`, as the same role of the theme on show
 // now, with its own alpha; any other colour, or one made in the theme on show, as it is. For

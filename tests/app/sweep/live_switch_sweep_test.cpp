@@ -261,8 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
         Switch{"shop_to_dark_german", false, T::light, {L::arabic, L::german}, T::dark},
         Switch{"restaurant_to_light_arabic", true, T::dark, {L::german, L::arabic}, T::light},
         // On the settings page: to dark, the language twice, back to light.
-        Switch{"settings_dark_and_back", false, T::light, {L::arabic, L::english}, T::light,
-               T::dark, true}),
+        Switch{"settings_dark_and_back",
+               false,
+               T::light,
+               {L::arabic, L::english},
+               T::light,
+               T::dark,
+               true}),
     [](const ::testing::TestParamInfo<Switch>& info) { return std::string(info.param.name); });
 
 }  // namespace

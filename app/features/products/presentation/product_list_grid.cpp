@@ -176,7 +176,7 @@ QString twoLines(const QString& text, const QFontMetricsF& metrics, const QRectF
 
 void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
-    adoptAppliedTheme(theme_);
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const ProductListModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const AppColorScheme& c = theme_.colorScheme;

@@ -120,7 +120,7 @@ SalesTimelineCardGeometry SalesTimelineDelegate::cardGeometry(const SalesTimelin
 
 void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    adoptAppliedTheme(theme_);
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const SalesTimelineModel*>(index.model());
     const SalesTimelineModel::Row& row = model->row(index.row());
     const AppTheme& theme = theme_;

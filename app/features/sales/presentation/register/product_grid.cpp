@@ -137,7 +137,7 @@ constexpr qreal kMinImageShare = 0.4;
 
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
-    adoptAppliedTheme(theme_);
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const ProductGridModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const bool enabled = model->isEnabled(product);

@@ -13,6 +13,7 @@
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 class AppLocalizations;
 
@@ -91,6 +92,7 @@ private:
     static QRectF cardRect(const QRect& cell);
     // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
     mutable AppTheme theme_;
+    mutable AppBrightness madeIn_ = appliedThemeBrightness();
 };
 
 // The grid: columns from the window width, 12 px between cells, cells 0.88 as wide as high.
