@@ -16,6 +16,14 @@
     X(databaseDamagedWaysOn) \
     X(keepDamagedFileAndStartNew) \
     X(tryAgain) \
+    X(retry) \
+    X(databaseCannotBeWritten) \
+    X(databaseDiskFull) \
+    X(databaseBusy) \
+    X(databaseFileDamaged) \
+    X(databaseReadWriteFailed) \
+    X(databaseRefusedChange) \
+    X(databaseReportedError) \
     X(active) \
     X(add) \
     X(addAtLeastTwoPaymentMethods) \
@@ -813,6 +821,8 @@
     X(wipeDeviceFailed, (const QString& error), (error)) \
     X(couldNotStart, (const QString& error), (error)) \
     X(databaseDamaged, (const QString& file), (file)) \
+    X(databaseFileCannotBeWritten, (const QString& file), (file)) \
+    X(exportSavedTo, (const QString& file), (file)) \
     X(couldNotSetDamagedFileAside, (const QString& error), (error)) \
     X(databaseCopyDiskFull, (const QString& file), (file)) \
     X(databaseCopyFailed, (const QString& file, const QString& error), (file, error)) \

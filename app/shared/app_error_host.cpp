@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/ui_support.h"
 
 AppErrorHost::AppErrorHost(QWidget* parent) : QWidget(parent) { new QVBoxLayout(this); }
 
@@ -14,7 +16,7 @@ AppErrorPanel* AppErrorHost::showError(const AppTheme& theme, const QString& mes
         panel_->setParent(nullptr);
         panel_->deleteLater();
     }
-    panel_ = new AppErrorPanel(theme, message, std::move(onRetry), QStringLiteral("Retry"), this);
+    panel_ = new AppErrorPanel(theme, message, std::move(onRetry), textsFor(this).retry(), this);
     panel_->setObjectName(panelName);
     layout()->addWidget(panel_);
     return panel_;

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "shared/app_icon.h"
@@ -17,10 +19,63 @@ namespace {
 constexpr int kMaxWidth = 400;
 constexpr int kPadding = 20;
 
-// The box takes its natural width up to the limit, so a short message gets a narrow panel.
+// A push button whose label takes further lines when the button is given less than its
+// one line: a long way on stays whole in a narrow panel.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    // The width of the label on one line, with the button's own room around it.
+    int oneLineWidth() const { return QPushButton::sizeHint().width(); }
+    QSize sizeHint() const override { return QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return QSize(qMin(oneLineWidth(), 120), QPushButton::sizeHint().height());
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int room = oneLineWidth() - textWidth();
+        const int lines = fontMetrics()
+                              .boundingRect(QRect(0, 0, qMax(1, width - room), 10000),
+                                            Qt::TextWordWrap | Qt::AlignCenter, text())
+                              .height();
+        return QPushButton::sizeHint().height() - fontMetrics().height() + lines;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (width() >= oneLineWidth()) {
+            QStylePainter painter(this);
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            painter.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        // The ground without the label, then the label over the lines it needs.
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const int room = (oneLineWidth() - textWidth()) / 2;
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect().adjusted(room, 0, -room, 0), Qt::TextWordWrap | Qt::AlignCenter,
+                         text());
+    }
+
+private:
+    int textWidth() const { return fontMetrics().horizontalAdvance(text()); }
+};
+
+// The box takes its natural width up to the limit, so a short message gets a narrow panel;
+// the limit grows to hold the button's label on one line.
 class ErrorPanelBox : public QFrame {
 public:
     ErrorPanelBox(QWidget* parent, QLabel* message) : QFrame(parent), message_(message) {}
+
+    void setButton(WrappingButton* button) { button_ = button; }
+    int widthLimit() const {
+        return button_ ? qMax(kMaxWidth, button_->oneLineWidth() + 2 * kPadding) : kMaxWidth;
+    }
 
     QSize sizeHint() const override {
         const QSize hint = QFrame::sizeHint();
@@ -28,13 +83,15 @@ public:
         int textWidth = 0;
         for (const QString& line : message_->accessibleName().split(QLatin1Char('\n')))
             textWidth = qMax(textWidth, fm.horizontalAdvance(line) + 2);
-        const int natural = qMax(hint.width(), textWidth + 2 * kPadding);
-        const int width = qMin(kMaxWidth, natural);
+        int natural = qMax(hint.width(), textWidth + 2 * kPadding);
+        if (button_) natural = qMax(natural, button_->oneLineWidth() + 2 * kPadding);
+        const int width = qMin(widthLimit(), natural);
         return QSize(width, heightForWidth(width));
     }
 
 private:
     QLabel* message_;
+    WrappingButton* button_ = nullptr;
 };
 
 }  // namespace
@@ -70,9 +127,13 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
 
     if (onRetry) {
         column->addSpacing(16);
-        retry_ = new QPushButton(retryLabel, box);
+        auto* retry = new WrappingButton(retryLabel, box);
+        retry_ = retry;
         retry_->setObjectName(QStringLiteral("appErrorPanelRetry"));
+        retry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setButtonVariant(retry_, AppButtonVariant::tonal);
+        box->setButton(retry);
+        box->setMaximumWidth(box->widthLimit());
         connect(retry_, &QPushButton::clicked, this, [action = std::move(onRetry)] { action(); });
         column->addWidget(retry_, 0, Qt::AlignHCenter);
     }

@@ -1,16 +1,21 @@
 #include "shared/app_icon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtGlobal>
 #include <array>
 #include <memory>
 
 #include "desktop/asset_paths.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -50,6 +55,42 @@ QImage tintedImage(AppIcon icon, const QColor& color, int pixels) {
     return image;
 }
 
+// The icon drawn at paint time in its colour's role of the theme on show: an icon set on a
+// button once follows every later switch of the theme.
+class TintedIconEngine : public QIconEngine {
+public:
+    TintedIconEngine(AppIcon icon, const QColor& color)
+        : icon_(icon), color_(color), madeIn_(appliedThemeBrightness()) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int pixels = qMax(1, qMin(size.width(), size.height()));
+        QPixmap pixmap = appIconPixmap(icon_, followingAppliedTheme(color_, madeIn_), pixels, 1.0);
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        return pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+    QIconEngine* clone() const override { return new TintedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tallymarTinted"); }
+
+private:
+    AppIcon icon_;
+    QColor color_;
+    AppBrightness madeIn_;
+};
+
 }  // namespace
 
 QString appIconName(AppIcon icon) {
@@ -79,11 +120,8 @@ QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size, qreal deviceP
     return pixmap;
 }
 
-QIcon appIcon(AppIcon icon, const QColor& color, int size) {
-    QIcon result;
-    result.addPixmap(appIconPixmap(icon, color, size, 1.0));
-    result.addPixmap(appIconPixmap(icon, color, size, 2.0));
-    return result;
+QIcon appIcon(AppIcon icon, const QColor& color, int) {
+    return QIcon(new TintedIconEngine(icon, color));
 }
 
 void paintAppIcon(QPainter& painter, const QRectF& rect, AppIcon icon, const QColor& color) {
@@ -106,8 +144,9 @@ void AppIconWidget::setIcon(AppIcon icon) {
 }
 
 void AppIconWidget::setColor(const QColor& color) {
-    if (color_ == color) return;
+    if (color_ == color && madeIn_ == appliedThemeBrightness()) return;
     color_ = color;
+    madeIn_ = appliedThemeBrightness();
     update();
 }
 
@@ -141,5 +180,6 @@ void AppIconWidget::paintEvent(QPaintEvent*) {
         painter.scale(-1, 1);
     }
     paintAppIcon(painter, QRectF(rect()), icon_,
-                 color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+                 color_.isValid() ? followingAppliedTheme(color_, madeIn_)
+                                  : palette().color(QPalette::WindowText));
 }

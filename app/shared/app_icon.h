@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "shared/app_icon_table.h"
+#include "ui/theme/app_color_scheme.h"
 
 class QPainter;
 
@@ -22,7 +23,9 @@ QString appIconName(AppIcon icon);
 // Where the build put the icon's file.
 QString appIconFilePath(AppIcon icon);
 
-// The icon in one colour, `size` logical pixels square, sharp up to twice that resolution.
+// The icon in one colour, drawn sharp at every size it is asked for. A colour of a role of the
+// theme on show draws in that role's colour of whichever theme is on show when it is painted.
+// (`size` is the size it is meant for; the icon draws at the size its user asks.)
 QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
 // The same as a pixmap at `devicePixelRatio`.
 QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size = 24,
@@ -42,6 +45,7 @@ public:
     AppIcon icon() const { return icon_; }
     void setIcon(AppIcon icon);
     QColor color() const { return color_; }
+    // A colour of a role of the theme on show follows later switches of the theme.
     void setColor(const QColor& color);
     // Drawn mirrored in a right-to-left layout: an arrow or chevron that points "onwards"
     // then points to the left, the way the page reads.
@@ -57,6 +61,8 @@ protected:
 private:
     AppIcon icon_;
     QColor color_;
+    // The theme on show when the colour was set: a role's colour follows later switches.
+    AppBrightness madeIn_ = AppBrightness::light;
     bool mirrored_ = false;
 };
 

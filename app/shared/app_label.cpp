@@ -1,5 +1,6 @@
 #include "shared/app_label.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextLayout>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr const char* kToneProperty = "tallymarTone";
+// Whether the tone was last given in the dark theme.
+constexpr const char* kTonedDarkProperty = "tallymarTonedDark";
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -34,6 +37,25 @@ public:
 
     QSize sizeHint() const override { return withInkHeight(QLabel::sizeHint()); }
     QSize minimumSizeHint() const override { return withInkHeight(QLabel::minimumSizeHint()); }
+
+protected:
+    // A style sheet's polish puts back the palette the label had when it was first polished,
+    // which may be its tone in the theme switched away from since: its tone in the theme it
+    // was last given is put back. Any other colour set on purpose stays.
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange) return;
+        const QVariant tone = property(kToneProperty);
+        const QVariant dark = property(kTonedDarkProperty);
+        if (!tone.isValid() || !dark.isValid()) return;
+        static const AppTheme lightTheme = AppTheme::light();
+        static const AppTheme darkTheme = AppTheme::dark();
+        const Tone which = static_cast<Tone>(tone.toInt());
+        const QColor given = toneColor(which, dark.toBool() ? darkTheme : lightTheme);
+        const QColor stale = toneColor(which, dark.toBool() ? lightTheme : darkTheme);
+        const QColor now = palette().color(QPalette::WindowText);
+        if (now == stale && now != given) setTextColor(this, given);
+    }
 
 private:
     QSize withInkHeight(QSize size) const {
@@ -127,6 +149,7 @@ QColor toneColor(Tone tone, const AppTheme& theme) {
 
 void setTone(QWidget* widget, Tone tone, const AppTheme& theme) {
     widget->setProperty(kToneProperty, static_cast<int>(tone));
+    widget->setProperty(kTonedDarkProperty, !theme.isLight());
     setTextColor(widget, toneColor(tone, theme));
 }
 

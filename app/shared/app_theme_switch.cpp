@@ -27,6 +27,8 @@ private:
 }  // namespace
 
 void showAppTheme(ProviderContainer& container, const AppTheme& theme) {
+    // Icons and pieces made while the container's listeners restyle are made in this theme.
+    recordAppliedAppTheme(theme);
     notifierOf(container, appThemeProvider).set(theme);
     applyAppTheme(theme);
     for (QWidget* window : QApplication::topLevelWidgets()) applyTones(window, theme);

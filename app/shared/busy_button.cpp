@@ -1,6 +1,8 @@
 #include "shared/busy_button.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -158,8 +160,35 @@ void BusyButton::resizeEvent(QResizeEvent* event) {
     positionChildren();
 }
 
+void BusyButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // In a dialog a push button takes Enter itself (as the default one).
+    if (enter && !autoDefault() && !isDefault() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isEnabled()) animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void BusyButton::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    // Disabling a focused widget hands the focus to the next one of the window, which may be
+    // on a page underneath: Escape and Tab would then act there. The page keeps it instead.
+    if (!isEnabled() && parentWidget() != nullptr && isVisible()) {
+        focusHeldByParent_ = true;
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void BusyButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled() && focusHeldByParent_) {
+        focusHeldByParent_ = false;
+        // Unless the person has put the focus somewhere else meanwhile.
+        if (parentWidget() != nullptr && parentWidget()->hasFocus()) setFocus(Qt::OtherFocusReason);
+    }
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
         positionChildren();
 }

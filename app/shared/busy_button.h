@@ -39,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Enter and Return press a focused button as Space does, also outside a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showState();
@@ -56,6 +59,9 @@ private:
     QString busyText_;
     QIcon trailingIcon_;
     bool busy_ = false;
+    // The focus left because the button was disabled (while its work runs): it is held by the
+    // button's parent meanwhile, on the same page, and comes back when the button is enabled.
+    bool focusHeldByParent_ = false;
     mutable QString measuredText_;
     mutable QFont measuredFont_;
     mutable int measuredWidth_ = 0;

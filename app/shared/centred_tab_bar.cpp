@@ -75,8 +75,13 @@ void CentredTabBar::paintEvent(QPaintEvent*) {
             const QIcon::Mode mode = isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled;
             icon.paint(&painter, parts.icon, Qt::AlignCenter, mode);
         }
-        QStyleOptionTab label = option;
-        label.rect = parts.label;
-        painter.drawControl(QStyle::CE_TabBarTabLabel, label);
+        // The label is moved by moving the painter: the style sheet's style lays the label out
+        // in the tab's own rectangle whatever rectangle the option gives, so the icon drawn
+        // before it covered its first letter.
+        const QPoint shift = parts.label.topLeft() - option.rect.topLeft();
+        painter.save();
+        painter.translate(shift);
+        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        painter.restore();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "shared/app_label.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ namespace {
 // height it has at that moment.
 class RoundEndsPainter : public QObject {
 public:
-    RoundEndsPainter(QLabel* label, const QColor& fill) : QObject(label), fill_(fill) {
+    RoundEndsPainter(QLabel* label, const QColor& fill)
+        : QObject(label), fill_(fill), madeIn_(appliedThemeBrightness()) {
         label->installEventFilter(this);
     }
 
@@ -24,7 +26,7 @@ protected:
             QPainter painter(label);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(fill_);
+            painter.setBrush(followingAppliedTheme(fill_, madeIn_));
             const QRectF ground = QRectF(label->rect());
             const qreal radius = ground.height() / 2;
             painter.drawRoundedRect(ground, radius, radius);
@@ -34,6 +36,7 @@ protected:
 
 private:
     QColor fill_;
+    AppBrightness madeIn_;
 };
 
 }  // namespace

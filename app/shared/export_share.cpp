@@ -18,6 +18,7 @@
 #include "core/utils/when_finished.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/localized_error_text.h"
 #include "shared/print_orchestration.h"
 #include "shared/share_position_origin.h"
 #include "shared/ui_support.h"
@@ -32,6 +33,12 @@ ExportFailureNotices noticesFor(
     ExportFailureNotices (*fallback)(const AppLocalizations&)) {
     const AppLocalizations& t = textsFor(screen);
     return make ? make(t) : fallback(t);
+}
+
+// A file saved where the person chose: said, with the place, so they know it worked.
+void confirmSaved(QWidget* screen, const AppTheme& theme, const QString& path) {
+    if (path.isEmpty() || !shown(screen)) return;
+    AppSnackBar::success(screen, theme, textsFor(screen).exportSavedTo(shownFilePath(path)));
 }
 
 void notifyFailure(QWidget* screen, const AppTheme& theme, const ExportFailureNotices& notices,
@@ -101,8 +108,9 @@ QFuture<void> exportCsvFile(QWidget* screen, ProviderContainer& container,
         const QByteArray bytes = document.toUtf8();
         const QString name =
             exportFileName(request.filePrefix, clock->now(), QStringLiteral("csv"));
-        share->shareFile(view, bytes, name, QStringLiteral("text/csv"), request.subject,
-                         sharePositionOrigin(view));
+        const QString saved = share->shareFile(view, bytes, name, QStringLiteral("text/csv"),
+                                               request.subject, sharePositionOrigin(view));
+        confirmSaved(view, container.read(appThemeProvider), saved);
     } catch (...) {
         if (shown(view))
             notifyFailure(view, container.read(appThemeProvider),
@@ -143,17 +151,18 @@ QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
         showRenderProgress(view, rendering, request.progressAfter);
         // The application, not the screen, waits: a closed screen must still finish `done`.
         whenFinished(rendering, QCoreApplication::instance(),
-                     [view, promise, fail, title, clock, share,
-                      prefix = request.filePrefix](QFuture<QByteArray> rendered) {
+                     [view, promise, fail, title, clock, share, prefix = request.filePrefix,
+                      theme = container.read(appThemeProvider)](QFuture<QByteArray> rendered) {
                          try {
                              // A cancel is the user's own choice: nothing to share or say.
                              if (shown(view) && rendered.resultCount() > 0) {
                                  const QByteArray bytes = rendered.result();
                                  const QString name =
                                      exportFileName(prefix, clock->now(), QStringLiteral("pdf"));
-                                 share->shareFile(view, bytes, name,
-                                                  QStringLiteral("application/pdf"), title,
-                                                  sharePositionOrigin(view));
+                                 const QString saved = share->shareFile(
+                                     view, bytes, name, QStringLiteral("application/pdf"), title,
+                                     sharePositionOrigin(view));
+                                 confirmSaved(view, theme, saved);
                              }
                          } catch (...) {
                              fail(std::current_exception());

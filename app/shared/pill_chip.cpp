@@ -1,8 +1,11 @@
 #include "shared/pill_chip.h"
 
+#include <QEvent>
+
 #include "shared/button_label.h"
 #include "shared/ui_motion.h"
 #include "ui/theme/app_style_roles.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -41,13 +44,34 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     text_ = ground.text;
     primary_ = scheme.primary;
     onPrimary_ = scheme.onPrimary;
+    madeIn_ = appliedThemeBrightness();
+    lookKind_ = look;
     look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
     connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
     look_->jumpTo(0);
 }
 
+void PillChip::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // A switch of the theme reaches the pill as a new palette.
+    if (event->type() == QEvent::PaletteChange && madeIn_ != appliedThemeBrightness()) {
+        applyLook();
+    }
+}
+
 void PillChip::applyLook() {
     const double shown = look_->shown();
+    if (madeIn_ != appliedThemeBrightness()) {
+        // Taken anew from the roles, which a colour alone may not name.
+        const AppColorScheme& scheme = appliedAppTheme().colorScheme;
+        const PillGround ground = groundOf(scheme, lookKind_);
+        border_ = ground.border;
+        background_ = ground.background;
+        text_ = ground.text;
+        primary_ = scheme.primary;
+        onPrimary_ = scheme.onPrimary;
+        madeIn_ = appliedThemeBrightness();
+    }
     // The application's sheet gives chips a minimum width of none, and every polish (each
     // step of the blend is one) would reset a minimum set from code; so the room of the bold
     // label is part of the pill's own sheet, and the pill keeps one size while it blends.

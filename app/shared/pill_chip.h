@@ -30,10 +30,17 @@ public:
 
     static constexpr int kSelectionMilliseconds = 180;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyLook();
 
+    // Roles of the theme the pill was built in, taken anew from the theme on show once the app
+    // has switched its theme since `madeIn_`.
     QColor border_, background_, text_, primary_, onPrimary_;
+    AppBrightness madeIn_;
+    PillChipLook lookKind_;
     LookBlend* look_;
     int labelRoom_ = 0;  // the bold label and its icon, in px
 };

@@ -4,6 +4,7 @@
 
 #include "shared/layout_start_text.h"
 #include "shared/ui_motion.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ QSize PosChip::sizeHint() const {
 }
 
 void PosChip::paintEvent(QPaintEvent*) {
+    // Built in one theme, painted in the one on show.
+    adoptAppliedTheme(theme_, madeIn_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppColorScheme& p = theme_.colorScheme;

@@ -5,6 +5,7 @@
 
 #include "shared/app_icon.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 class LookBlend;
 
@@ -40,6 +41,7 @@ private:
     QFont labelFont() const;
 
     AppTheme theme_;
+    AppBrightness madeIn_ = appliedThemeBrightness();
     std::optional<AppIcon> glyph_;
     LookBlend* look_;  // 0 outlined, 1 filled
 };

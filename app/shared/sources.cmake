@@ -86,6 +86,8 @@ tallymar_app_sources(
   localized_error_text.h
   management_page.cpp
   management_page.h
+  menu_in_window.cpp
+  menu_in_window.h
   on_screen_keyboard.cpp
   on_screen_keyboard.h
   one_shot_timer.cpp

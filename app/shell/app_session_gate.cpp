@@ -7,7 +7,6 @@
 
 #include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
-#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/database_file_errors.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_damage_provider.h"
@@ -21,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/localized_error_text.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/role_based_shell.h"
@@ -148,15 +148,15 @@ void AppSessionGate::rebuild() {
         const QString error = errorDisplayText(bootstrap.error());
         _logGateState(QStringLiteral("database bootstrap failed: ") + error);
         // The full text is in the log: the bootstrap recorded it, and the gate state above.
-        QString message = texts.couldNotStart(userFacingErrorText(bootstrap.error()));
+        // The copy kept before an upgrade has a sentence of its own, which names the copy.
+        QString message;
         try {
             std::rethrow_exception(bootstrap.error());
-        } catch (const DatabaseCopyFailedError& e) {
-            const QString copy = QDir::toNativeSeparators(e.copyPath());
-            message = e.diskFull()
-                          ? texts.databaseCopyDiskFull(copy)
-                          : texts.databaseCopyFailed(copy, userFacingErrorText(bootstrap.error()));
+        } catch (const DatabaseCopyFailedError&) {
+            message = localizedErrorText(bootstrap.error(), texts);
         } catch (...) {
+            message =
+                texts.couldNotStart(localizedErrorText(bootstrap.error(), texts, databaseFile()));
         }
         showPage(Page::databaseError, message, [this, message] {
             return errorPage(message, [this] {
@@ -185,7 +185,7 @@ void AppSessionGate::rebuild() {
     const auto businesses = container_.read(businessesStreamProvider);
     if (businesses.hasError() && !businesses.isLoading()) {
         const std::exception_ptr error = businesses.error();
-        const QString message = texts.couldNotLoadBusinesses(userFacingErrorText(error));
+        const QString message = texts.couldNotLoadBusinesses(localizedErrorText(error, texts));
         showPage(Page::businessesError, message, [this, message, error] {
             CrashLogger::recordError(error, QString(),
                                      QStringLiteral("Businesses could not be loaded"));
@@ -290,7 +290,8 @@ bool AppSessionGate::showDamagedPageIfDamaged() {
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(new AppErrorPanel(
             container_.read(appThemeProvider),
-            texts.databaseDamaged(file) + QStringLiteral("\n\n") + texts.databaseDamagedWaysOn(),
+            texts.databaseDamaged(shownFilePath(file)) + QStringLiteral("\n\n") +
+                texts.databaseDamagedWaysOn(),
             [this] { setDamagedFileAside(); }, texts.keepDamagedFileAndStartNew()));
         return page;
     });
@@ -304,8 +305,9 @@ void AppSessionGate::setDamagedFileAside() {
             moved.waitForFinished();
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
+            const AppLocalizations& texts = textsFor(this);
             const QString message =
-                textsFor(this).couldNotSetDamagedFileAside(userFacingErrorText(error));
+                texts.couldNotSetDamagedFileAside(localizedErrorText(error, texts));
             CrashLogger::recordError(error, QString(),
                                      QStringLiteral("The damaged database was not moved aside"));
             showPage(Page::databaseError, message, [this, message] {
@@ -336,7 +338,16 @@ QWidget* AppSessionGate::errorPage(const QString& message, std::function<void()>
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("sessionGateErrorPage"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        new AppErrorPanel(container_.read(appThemeProvider), message, std::move(retry)));
+    layout->addWidget(new AppErrorPanel(container_.read(appThemeProvider), message,
+                                        std::move(retry), textsFor(this).retry()));
     return page;
+}
+
+QString AppSessionGate::databaseFile() const {
+    try {
+        return container_.read(databaseProvider)->filePath();
+    } catch (...) {
+        // A database that could not even be made: the sentence then names no file.
+        return QString();
+    }
 }

@@ -56,6 +56,8 @@ private:
     void showPage(Page page, const QString& key, const std::function<QWidget*()>& make);
     QWidget* waitingPage();
     QWidget* errorPage(const QString& message, std::function<void()> retry);
+    // The path of the database file in use; empty when there is none.
+    QString databaseFile() const;
     // True when the damaged page is (now) on show.
     bool showDamagedPageIfDamaged();
     void setDamagedFileAside();

@@ -196,6 +196,22 @@ private:
 };
 
 // One row of the More sheet.
+// The bar's ground in the shell's theme, painted rather than given as a palette: a style
+// sheet's polish puts back the palette a widget had when it was first polished.
+class AppBottomBar : public QWidget {
+public:
+    AppBottomBar(const AppTheme& theme, QWidget* parent) : QWidget(parent), theme_(theme) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme_.colorScheme.surfaceContainer);
+    }
+
+private:
+    const AppTheme& theme_;
+};
+
 class MoreDestinationTile : public HoverButton {
 public:
     MoreDestinationTile(const AppTheme& theme, const AppDestination& destination, bool onShow,
@@ -294,12 +310,8 @@ AppShell::AppShell(ProviderContainer& container, std::vector<AppDestination> des
     row->addWidget(railDivider_);
     row->addWidget(body_, 1);
     column->addLayout(row, 1);
-    bottomBar_ = new QWidget(this);
+    bottomBar_ = new AppBottomBar(theme_, this);
     bottomBar_->setObjectName(QStringLiteral("appShellBottomBar"));
-    bottomBar_->setAutoFillBackground(true);
-    QPalette palette = bottomBar_->palette();
-    palette.setColor(QPalette::Window, theme_.colorScheme.surfaceContainer);
-    bottomBar_->setPalette(palette);
     column->addWidget(bottomBar_);
     rebuildNavigation();
     applyLayout(true);

@@ -1,8 +1,6 @@
 #include "startup_failure_page.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,58 +9,74 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/localized_error_text.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
 QString messageFor(std::exception_ptr error, const AppLocalizations* texts) {
-    QString text;
-    try {
-        text = userFacingErrorText(error);
-    } catch (...) {
-        text = QStringLiteral("Unknown error");
+    if (texts == nullptr) {
+        try {
+            return userFacingErrorText(error);
+        } catch (...) {
+            return QStringLiteral("Unknown error");
+        }
     }
-    if (texts == nullptr) return text;
     try {
         std::rethrow_exception(error);
     } catch (const PreferencesUnreadableError& e) {
-        return texts->preferencesFileUnreadable(QDir::toNativeSeparators(e.filePath()));
+        return texts->preferencesFileUnreadable(shownFilePath(e.filePath()));
     } catch (...) {
     }
-    return texts->unexpectedError(text);
+    try {
+        return texts->unexpectedError(localizedErrorText(error, *texts));
+    } catch (...) {
+        return texts->unexpectedError(QStringLiteral("Unknown error"));
+    }
 }
 
 }  // namespace
 
 StartupFailurePage::StartupFailurePage(std::exception_ptr error, std::function<void()> retry,
-                                       QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)) {
+                                       QWidget* parent, QList<QLocale> languages)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("startupFailurePage"));
     std::shared_ptr<const AppLocalizations> texts;
     try {
-        texts = lookupAppLocalizations(resolveAppLocale(std::nullopt, deviceLocales()));
+        if (languages.isEmpty()) languages = deviceLocales();
+        texts = lookupAppLocalizations(resolveAppLocale(std::nullopt, languages));
     } catch (...) {
         // The error's own text then.
     }
-    label_->setObjectName(QStringLiteral("startupFailureMessage"));
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setTextFormat(Qt::PlainText);  // the error text may quote data
-    label_->setWordWrap(true);
-    label_->setText(messageFor(error, texts.get()));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(label_);
+    // Nothing else of the app is on show: the page brings the app's look with it.
+    const AppTheme theme = AppTheme::light();
+    applyAppTheme(theme);
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, theme.scaffoldBackground);
+    setPalette(ground);
+    if (texts) setLayoutDirection(QLocale(texts->localeName()).textDirection());
+
+    text_ = messageFor(error, texts.get());
+    std::function<void()> onRetry;
     if (retry) {
-        retry_ = new QPushButton(texts ? texts->tryAgain() : QStringLiteral("Try again"), this);
-        retry_->setObjectName(QStringLiteral("startupFailureRetry"));
         // Later: the retry replaces this page, which must not go while its click is handled.
-        connect(retry_, &QPushButton::clicked, this,
-                [retry] { QTimer::singleShot(0, QCoreApplication::instance(), retry); });
-        layout->addSpacing(16);
-        layout->addWidget(retry_, 0, Qt::AlignHCenter);
+        onRetry = [retry] { QTimer::singleShot(0, QCoreApplication::instance(), retry); };
     }
-    layout->addStretch();
+    panel_ = new AppErrorPanel(theme, text_, std::move(onRetry),
+                               texts ? texts->tryAgain() : QStringLiteral("Try again"), this);
+    panel_->setObjectName(QStringLiteral("startupFailurePanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel_);
 }
 
-QString StartupFailurePage::text() const { return label_->text(); }
+QString StartupFailurePage::text() const { return text_; }
 
-Qt::TextFormat StartupFailurePage::textFormat() const { return label_->textFormat(); }
+// text() is the message as written; the panel escapes it for its label, so a quoted name
+// never turns into markup.
+Qt::TextFormat StartupFailurePage::textFormat() const { return Qt::PlainText; }
+
+QPushButton* StartupFailurePage::retryButton() const { return panel_->retryButton(); }

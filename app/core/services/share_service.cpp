@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -25,25 +27,40 @@ QString exportsFolderIn(const QString& documents) {
     return QDir().mkpath(folder) ? folder : documents;
 }
 
+QString saveDialogFilter(const QString& mimeType, const QString& fileName) {
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty() && type.isValid()) suffix = type.preferredSuffix();
+    const QString every = QFileDialog::tr("All Files (*)");
+    if (suffix.isEmpty()) return every;
+    const QString name = type.isValid() && !type.comment().isEmpty()
+                             ? type.comment()
+                             : suffix.toUpper() + QStringLiteral(" file");
+    return QStringLiteral("%1 (*.%2);;%3").arg(name, suffix, every);
+}
+
 DesktopShareService::DesktopShareService(ChooseSavePath choose, QString documents)
     : choose_(std::move(choose)), documents_(std::move(documents)) {
     if (!choose_)
-        choose_ = [](QWidget* parent, const QString& caption, const QString& suggested) {
+        choose_ = [](QWidget* parent, const QString& caption, const QString& suggested,
+                     const QString& filter) {
             SystemDialogScope systemDialog;
-            return QFileDialog::getSaveFileName(parent, caption, suggested);
+            return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
         };
 }
 
-void DesktopShareService::shareFile(QWidget* context, const QByteArray& bytes,
-                                    const QString& fileName, const QString&, const QString& subject,
-                                    const QRect&) {
+QString DesktopShareService::shareFile(QWidget* context, const QByteArray& bytes,
+                                       const QString& fileName, const QString& mimeType,
+                                       const QString& subject, const QRect&) {
     const QString folder = exportsFolderIn(
         documents_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                              : documents_);
-    const QString path =
-        choose_(context, subject, QDir(folder).filePath(safeShareFileName(fileName)));
-    if (path.isEmpty()) return;
+    const QString safeName = safeShareFileName(fileName);
+    const QString path = choose_(context, subject, QDir(folder).filePath(safeName),
+                                 saveDialogFilter(mimeType, safeName));
+    if (path.isEmpty()) return QString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw PlatformServiceError(QStringLiteral("write_failed"), file.errorString());
+    return path;
 }

@@ -150,9 +150,15 @@ QString buttonRules(const AppTheme& t) {
         return rule(selector + QStringLiteral(":focus"),
                     {QStringLiteral("border-color: %1").arg(qssColor(c))});
     };
-    out += focusRing(QStringLiteral("QPushButton"), f.foreground);
-    out += focusRing(QStringLiteral("QPushButton[appVariant=\"tonal\"]"), s.onSecondaryContainer);
-    out += focusRing(QStringLiteral("QPushButton[appVariant=\"outlined\"]"), s.primary);
+    // The ring stands out against the page as a field's ring does: a band of the fill's own
+    // text colour inside the fill was a faint line on the button only.
+    out += focusRing(QStringLiteral("QPushButton"), s.onSurface);
+    out += focusRing(QStringLiteral("QPushButton[appVariant=\"tonal\"]"), s.primary);
+    // Outlined: the outline itself thickens to the ring's width in the primary colour, its
+    // padding giving up what the border takes, so the label stays where it was.
+    out += rule(QStringLiteral("QPushButton[appVariant=\"outlined\"]:focus"),
+                {QStringLiteral("border: %1px solid %2").arg(kFocusRing).arg(qssColor(s.primary)),
+                 padding(o.padding - QMargins(kFocusRing, kFocusRing, kFocusRing, kFocusRing))});
     out += focusRing(QStringLiteral("QPushButton[appVariant=\"text\"]"), s.primary);
 
     // Chips: small, outlined, filled in the secondary container when selected.
@@ -305,9 +311,12 @@ QString surfaceRules(const AppTheme& t) {
 
     // Tab bars: labels on the surface, the selected tab in the primary colour over an
     // underline of its own, a thin divider under the row.
+    // The bar carries its tabs' font too: a bar that places its tabs' parts itself measures
+    // the labels in its own font.
     out += rule(QStringLiteral("QTabBar"),
                 {QStringLiteral("background: transparent"),
-                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});
+                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color)),
+                 font(t.textTheme.titleSmall)});
     out += rule(QStringLiteral("QTabBar::tab"),
                 {QStringLiteral("background: transparent"), QStringLiteral("border: none"),
                  QStringLiteral("border-bottom: 3px solid transparent"),

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/errors/database_file_errors.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/sync/sync_service_provider.h"
@@ -13,6 +14,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "features/staff/presentation/staff_management_screen.h"
+#include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/overlay_page.h"
 #include "shared/pushed_page.h"
@@ -261,6 +263,50 @@ TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewO
     keepTheFileAndStartANewDatabase(panel, file, theirs);
 }
 
+// The damaged page's one way on is whole at every size, and in Arabic the path keeps its
+// order: the card grows to hold the button's label on one line, and where the window is too
+// narrow for that the label takes two.
+TEST_F(SessionGateTest, TheDamagedPagesWayOnIsWholeAtEverySize) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});
+    damaged_files::damageTableTree(file, QStringLiteral("sales"));
+    useOverrides({});
+    for (const char* language : {"en", "ar", "de"}) {
+        SCOPED_TRACE(language);
+        scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
+        const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        if (gate_ == nullptr) mountGate();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+            return gate_->page() == Page::databaseDamaged && panel != nullptr &&
+                   panel->retryButton()->text() == texts->keepDamagedFileAndStartNew();
+        }));
+        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        EXPECT_TRUE(panel->message().contains(QChar(0x2066) + QDir::toNativeSeparators(file) +
+                                              QChar(0x2069)));
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(480, 600)}) {
+            resizeWindow(size.width(), size.height());
+            pump();
+            QPushButton* button = panel->retryButton();
+            const QString label = button->text();
+            const QFontMetrics metrics(button->font());
+            const QRect inWindow(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(window_->rect().contains(inWindow)) << size.width();
+            if (size.width() >= 1024) {
+                EXPECT_GE(button->width(), metrics.horizontalAdvance(label)) << size.width();
+            }
+            // The lines the label takes at the width the button has fit its height.
+            const int room = button->sizeHint().width() - metrics.horizontalAdvance(label);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, button->width() - room, 10000),
+                                                      Qt::TextWordWrap, label);
+            EXPECT_LE(needed.height(), button->height()) << size.width();
+            EXPECT_LE(needed.width(), button->width()) << size.width();
+        }
+        resizeWindow(1100, 800);
+    }
+}
+
 // Damage met later, on a read of any screen, brings the same page up over what was shown.
 TEST_F(SessionGateTest, DamageMetMidSessionBringsTheDamagedPageUp) {
     createBusiness(QStringLiteral("Corner Shop"));
@@ -288,13 +334,78 @@ TEST_F(SessionGateTest, ADatabaseThatCannotBeWrittenStopsTheStartWithASentence) 
     ASSERT_EQ(gate_->page(), Page::databaseError);
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->message(),
-              "Could not start: The database cannot be written. Check that its file and folder "
-              "may be changed.");
+    EXPECT_EQ(panel->message(), QStringLiteral("Could not start: The database ") + QChar(0x2066) +
+                                    QDir::toNativeSeparators(db->filePath()) + QChar(0x2069) +
+                                    QStringLiteral(" cannot be written. Check that the file and "
+                                                   "its folder may be changed."));
     EXPECT_TRUE(
         logText().contains("Database bootstrap failed: SqliteException(8): attempt to "
                            "write a readonly database"))
         << logText().toStdString();
+}
+
+// In the chosen language the page is wholly that language's: the reason, the file it names
+// (kept left to right inside the sentence) and the button.
+TEST_F(SessionGateTest, AStartUpPageSpeaksTheChosenLanguageAndNamesTheFile) {
+    useOverrides({});
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    db->run([](DbSession& s) {
+          s.execute(QStringLiteral("PRAGMA query_only = ON"));
+      }).waitForFinished();
+    const QString file = db->filePath();
+    const QString isolated = QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069);
+    for (const char* language : {"ar", "de", "en"}) {
+        SCOPED_TRACE(language);
+        scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
+        const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        if (gate_ == nullptr) mountGate();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+            return gate_->page() == Page::databaseError && panel != nullptr &&
+                   panel->retryButton()->text() == texts->retry();
+        }));
+        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        EXPECT_EQ(panel->message(),
+                  texts->couldNotStart(texts->databaseFileCannotBeWritten(isolated)));
+        EXPECT_TRUE(panel->message().contains(isolated));
+        if (QByteArray(language) != "en") {
+            EXPECT_FALSE(panel->message().contains(QStringLiteral("cannot be written")));
+            EXPECT_NE(panel->retryButton()->text(), QStringLiteral("Retry"));
+        }
+    }
+}
+
+// The copy kept before an upgrade could not be made (its folder cannot be written): the page
+// says so once, with the reason after it, in the chosen language.
+TEST_F(SessionGateTest, TheUpgradeCopyPageSaysOnceThatTheCopyCouldNotBeMade) {
+    const QString copy = dir_.file(QStringLiteral("tallymar.sqlite.before-v9"));
+    useOverrides({appBootstrapProvider.overrideWith([copy](Ref&) {
+        return QtFuture::makeExceptionalFuture<BootstrapResult>(std::make_exception_ptr(
+            DatabaseCopyFailedError(copy, QStringLiteral("attempt to write a readonly database"),
+                                    8 /* SQLITE_READONLY */)));
+    })});
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
+        const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        const QString expected = texts->databaseCopyFailed(
+            QChar(0x2066) + QDir::toNativeSeparators(copy) + QChar(0x2069),
+            texts->databaseCannotBeWritten());
+        if (gate_ == nullptr) mountGate();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+            return gate_->page() == Page::databaseError && panel != nullptr &&
+                   panel->message() == expected;
+        })) << gate_->currentPage()->findChild<AppErrorPanel*>()->message().toStdString();
+    }
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    scope_->setAppLocale(QLocale(QStringLiteral("en")));
+    ASSERT_TRUE(pumpUntil([&] {
+        panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        return panel != nullptr && panel->message().startsWith(QStringLiteral("Before"));
+    }));
+    EXPECT_EQ(panel->message().count(QStringLiteral("could not be made")), 1)
+        << panel->message().toStdString();
 }
 
 TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {

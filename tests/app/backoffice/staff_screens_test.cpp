@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
@@ -266,6 +268,20 @@ TEST_F(StaffScreensTest, DisablingAndEnablingAskFirst) {
     EXPECT_EQ(answerConfirmation(true), "Are you sure you want to enable Ben?");
     ASSERT_TRUE(pumpUntil([&] { return notice() == "Ben enabled."; }));
     EXPECT_EQ(scalar("SELECT is_active FROM staff_users WHERE id = ?", {ben.id}), 1);
+}
+
+// The dialog opens in its name field: the first letters typed are the name's.
+TEST_F(StaffScreensTest, TheDialogOpensInItsNameField) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    auto* screen = openStaff();
+    UpsertStaffDialog* d = openDialog(screen);
+    ASSERT_NE(d, nullptr);
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), d->nameField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jane"));
+    EXPECT_EQ(d->nameField()->text(), "Jane");
 }
 
 TEST_F(StaffScreensTest, TheDialogChecksNameThenPinLengthThenMatchThenPresence) {

@@ -29,9 +29,10 @@ struct RecordingShare : ShareService {
         QString name, type, subject;
     };
     QList<Shared> shared;
-    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
-                   const QString& subject, const QRect&) override {
+    QString shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+                      const QString& subject, const QRect&) override {
         shared.append({bytes, name, type, subject});
+        return QString();
     }
 };
 

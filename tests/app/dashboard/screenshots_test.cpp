@@ -14,9 +14,10 @@ namespace {
 
 struct KeepingShare : ShareService {
     QByteArray bytes;
-    void shareFile(QWidget*, const QByteArray& data, const QString&, const QString&, const QString&,
-                   const QRect&) override {
+    QString shareFile(QWidget*, const QByteArray& data, const QString&, const QString&,
+                      const QString&, const QRect&) override {
         bytes = data;
+        return QString();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -14,13 +15,19 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/sqlite_exception.h"
+#include "core/storage/preferences_store.h"
 #include "features/settings/data/device_wipe_preferences.h"
 #include "frame_fixture.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/localized_error_text.h"
 #include "startup/provider_scope.h"
 #include "startup/startup_failure_page.h"
 #include "startup/tallymar_app.h"
 #include "support/future_waits.h"
 #include "support/ui/closed_sync_server.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 
@@ -79,8 +86,8 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         {"no window", false, false, QStringLiteral("The main window does not exist."),
          QStringLiteral("Bad state: The main window does not exist")},
         {"preferences unreadable", true, true,
-         QStringLiteral("Tallymar cannot read its preferences file ") +
-             QDir::toNativeSeparators(PreferencesStore::defaultFilePath()) +
+         QStringLiteral("Tallymar cannot read its preferences file ") + QChar(0x2066) +
+             QDir::toNativeSeparators(PreferencesStore::defaultFilePath()) + QChar(0x2069) +
              QStringLiteral(". Check that it is a file that may be read, then try again."),
          QStringLiteral("Exception: Could not read preferences")},
     };
@@ -109,6 +116,39 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         EXPECT_FALSE(
             entries.contains(QStringLiteral("[INFO] Mounting TallymarApp (retail flavor)")))
             << c.name;
+    }
+}
+
+// The page comes in the device's language, reason and button, and in the app's look: the
+// error panel of every other page, over the theme's ground, with the app's style installed.
+TEST_F(BootstrapTest, TheFailurePageSpeaksTheDevicesLanguageInTheAppsLook) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    qApp->setStyleSheet(QString());
+    const QString file = QStringLiteral("/home/shop/.local/share/tallymar/preferences.json");
+    for (const char* language : {"ar", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        for (const std::exception_ptr& error :
+             {std::make_exception_ptr(PreferencesUnreadableError(file, QStringLiteral("bad"))),
+              std::make_exception_ptr(SqliteException(8, QStringLiteral("readonly")))}) {
+            StartupFailurePage page(error, [] {}, nullptr,
+                                    {QLocale(QString::fromLatin1(language))});
+            page.resize(480, 600);
+            page.show();
+            QCoreApplication::processEvents();
+            ASSERT_NE(page.retryButton(), nullptr);
+            EXPECT_EQ(page.retryButton()->text(), texts->tryAgain());
+            EXPECT_NE(page.findChild<AppErrorPanel*>(), nullptr);
+            EXPECT_FALSE(page.text().contains(QStringLiteral("cannot")))
+                << page.text().toStdString();
+            EXPECT_TRUE(page.text() == texts->preferencesFileUnreadable(shownFilePath(file)) ||
+                        page.text() == texts->databaseCannotBeWritten())
+                << page.text().toStdString();
+            EXPECT_EQ(page.layoutDirection(),
+                      QByteArray(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_FALSE(qApp->styleSheet().isEmpty());
+            EXPECT_EQ(page.palette().color(QPalette::Window), AppTheme::light().scaffoldBackground);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -83,6 +84,44 @@ TEST_F(OnboardingTest, ABlankBusinessNameCannotLeaveItsPage) {
     field("onboardingBusinessName")->setText(QStringLiteral("Corner Shop"));
     next();
     EXPECT_EQ(wizard_->pageIndex(), 2);
+}
+
+// Each step with fields starts in its first, so the first letters typed land there; the
+// name warning goes as soon as a name is typed; from Confirm PIN, Tab reaches Create, and
+// Enter on it creates the business, as Space does.
+TEST_F(OnboardingTest, StepsStartInTheirFirstFieldAndTheKeysWalkOnToCreate) {
+    for (const int width : {1100, 600}) {
+        SCOPED_TRACE(width);
+        mountWizard(width);
+        QApplication::setActiveWindow(window_.get());
+        next();
+        ASSERT_EQ(wizard_->pageIndex(), 1);
+        EXPECT_TRUE(field("onboardingBusinessName")->hasFocus());
+        next();  // blank: the warning
+        auto* error = find<QLabel>(QStringLiteral("onboardingBusinessNameError"));
+        ASSERT_TRUE(error->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Corner Shop"));
+        EXPECT_EQ(field("onboardingBusinessName")->text(), "Corner Shop");
+        EXPECT_FALSE(error->isVisible()) << "the warning goes with the first letter";
+        next();
+        ASSERT_EQ(wizard_->pageIndex(), 2);
+        EXPECT_TRUE(field("onboardingPhone")->hasFocus());
+        next();
+        ASSERT_EQ(wizard_->pageIndex(), 3);
+        EXPECT_TRUE(field("onboardingAdminName")->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ada"));
+        field("onboardingPin")->setText(QStringLiteral("1234"));
+        field("onboardingConfirmPin")->setText(QStringLiteral("1234"));
+        field("onboardingConfirmPin")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), primary());
+        if (width == 600) {
+            QTest::keyClick(primary(), Qt::Key_Return);
+            EXPECT_TRUE(pumpUntil([&] { return businesses().size() == 1; }));
+        }
+        delete wizard_;
+        pump();
+    }
 }
 
 TEST_F(OnboardingTest, TheSubmitChecksRunInOrderAndWriteNothingWhenOneFails) {

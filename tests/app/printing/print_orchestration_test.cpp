@@ -177,17 +177,25 @@ TEST(SafeShareFileName, KeepsOnlySafeCharacters) {
 
 TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
     TempDir tmp;
-    QString suggested;
+    QString suggested, filter;
     const QString target = tmp.file("chosen.pdf");
     const QString documents = tmp.file("Documents");
     DesktopShareService service(
-        [&](QWidget*, const QString&, const QString& s) {
+        [&](QWidget*, const QString&, const QString& s, const QString& f) {
             suggested = s;
+            filter = f;
             return target;
         },
         documents);
-    service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf", "application/pdf", "S",
-                      {});
+    EXPECT_EQ(service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf",
+                                "application/pdf", "S", {}),
+              target)
+        << "where it was saved, for the screen to say";
+    // The file's own type comes first in the dialog's filter, every file after it.
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("PDF"))) << filter.toStdString();
+    EXPECT_TRUE(filter.section(QStringLiteral(";;"), 0, 0).endsWith(QStringLiteral("(*.pdf)")))
+        << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QStringLiteral("(*)"))) << filter.toStdString();
     // In a folder of its own, away from the shop's database file in the documents.
     EXPECT_EQ(suggested, documents + "/Tallymar exports/receipt_sale_..x.pdf");
     EXPECT_TRUE(QFileInfo(documents + "/Tallymar exports").isDir());
@@ -195,9 +203,15 @@ TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "%PDF-1.4 data");
 
-    DesktopShareService cancelled(
-        [](QWidget*, const QString&, const QString&) { return QString(); });
-    EXPECT_NO_THROW(cancelled.shareFile(nullptr, "x", "r.pdf", "application/pdf", "S", {}));
+    DesktopShareService cancelled([&](QWidget*, const QString&, const QString&, const QString& f) {
+        filter = f;
+        return QString();
+    });
+    QString saved = QStringLiteral("?");
+    EXPECT_NO_THROW(saved = cancelled.shareFile(nullptr, "x", "r.csv", "text/csv", "S", {}));
+    EXPECT_TRUE(saved.isEmpty()) << "a cancel saves nothing";
+    EXPECT_TRUE(filter.section(QStringLiteral(";;"), 0, 0).endsWith(QStringLiteral("(*.csv)")))
+        << filter.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The kitchen display on a real database file: the history in pages of the newest orders,
 // a status press that redraws only its own card, rows that turn compact with the window and
 // the forward arrow that follows the reading direction.
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,7 +21,9 @@
 #include "restaurant_fixture.h"
 #include "shared/app_icon.h"
 #include "shared/busy_button.h"
+#include "shared/centred_tab_bar.h"
 #include "shared/ui_support.h"
+#include "support/ui/shown_theme.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -475,4 +478,66 @@ TEST_F(KitchenDisplay, TheHistoryIsPaintedInTheWindowsLanguageAndDirection) {
     EXPECT_EQ(shot.pixelColor(inSquare * shot.devicePixelRatio()).rgb(),
               theme.colorScheme.primaryContainer.rgb());
     EXPECT_GT(g.items[0].square.left(), card.center().x());
+}
+
+// In the app's look each tab's icon stands clear before its label (measured in the font the
+// label is drawn in), and the selected tab's icon takes its label's colour.
+TEST_F(KitchenDisplay, TheTabsIconsStandClearOfTheirLabelsAndTheSelectedOneIsInItsColour) {
+    const AppTheme theme = AppTheme::light();
+    showTheme(*container, theme);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    auto* bar = static_cast<CentredTabBar*>(kitchen->tabBar());
+    ASSERT_TRUE(pumpUntil([&] { return !bar->tabText(0).isEmpty(); }));
+    for (const int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        bar->setCurrentIndex(selected);
+        QCoreApplication::processEvents();
+        // On the page's ground, as the bar is seen.
+        const auto seen = [&] {
+            QImage flat(bar->size(), QImage::Format_RGB32);
+            flat.fill(theme.scaffoldBackground);
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, bar->grab().toImage());
+            return flat;
+        };
+        const QImage drawn = seen();
+        // The same bar with see-through icons: only the labels are drawn.
+        std::vector<QIcon> icons;
+        QPixmap clear(20, 20);
+        clear.fill(Qt::transparent);
+        for (int i = 0; i < bar->count(); ++i) {
+            icons.push_back(bar->tabIcon(i));
+            bar->setTabIcon(i, QIcon(clear));
+        }
+        const QImage labels = seen();
+        for (int i = 0; i < bar->count(); ++i) bar->setTabIcon(i, icons[size_t(i)]);
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            const QRect icon = bar->iconRect(i);
+            ASSERT_FALSE(icon.isEmpty());
+            const QColor ground = labels.pixelColor(icon.center());
+            // No ink of the label within the icon's square or the gap after it.
+            for (int x = icon.left(); x <= icon.right() + 4; ++x) {
+                for (int y = icon.top(); y <= icon.bottom(); ++y) {
+                    const QColor c = labels.pixelColor(x, y);
+                    ASSERT_LT(std::abs(c.lightness() - ground.lightness()), 40)
+                        << "label ink at " << x << "," << y;
+                }
+            }
+            // The icon's darkest ink, in the colour of its label.
+            QColor ink = ground;
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                for (int y = icon.top(); y <= icon.bottom(); ++y) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (c.lightness() < ink.lightness()) ink = c;
+                }
+            }
+            const QColor want =
+                i == selected ? theme.colorScheme.primary : theme.colorScheme.onSurfaceVariant;
+            EXPECT_LT(std::abs(ink.hue() - want.hue()) % 360, 20)
+                << ink.name().toStdString() << " for " << want.name().toStdString();
+            EXPECT_LT(std::abs(ink.lightness() - want.lightness()), 30)
+                << ink.name().toStdString() << " for " << want.name().toStdString();
+        }
+    }
 }

@@ -247,6 +247,17 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = ?", {other}), 1);
         EXPECT_EQ(dialog->field()->text(), "Table 2");
+        // With Enter in the field, as a person types it: the same.
+        QPointer<TableNameDialog> open(dialog);
+        dialog->field()->setFocus();
+        dialog->field()->setText("Table 1");
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return !open || open->confirmButton()->isEnabled(); }));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(open.isNull()) << "Enter closed the dialog";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->field()->text(), "Table 1");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = ?", {other}), 1);
         dialog->reject();
         window.reset();
     }

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 #include "../restaurant/add_items_cards.h"
@@ -142,6 +144,33 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
     EXPECT_TRUE(shown.filter(QStringLiteral("Card")).size() == 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("$10.00"))) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("$5.00"))) << shown.join('|').toStdString();
+}
+
+// Enter takes the payment in both balance dialogs, with the focus on the method just chosen.
+TEST_F(SaleDetailActions, EnterTakesThePaymentInBothBalanceDialogs) {
+    addPaymentMethods({QStringLiteral("Cash"), QStringLiteral("Card")});
+    const QString credit = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 2}}, 1.0);
+    const QString order = openOrder({{cake, QStringLiteral("Carrot cake"), 4.0, 1}});
+    for (const QString& sale : {credit, order}) {
+        SaleDetailScreen* detail = mountDetail(sale);
+        button<BusyButton>(detail, QStringLiteral("clearBalanceButton"))->click();
+        settle();
+        auto* dialog =
+            static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        QList<QPushButton*> tiles =
+            dialog->findChildren<QPushButton*>(QStringLiteral("balanceMethodTile"));
+        ASSERT_FALSE(tiles.isEmpty());
+        QTest::mouseClick(tiles.last(), Qt::LeftButton);
+        tiles.last()->setFocus();
+        ASSERT_TRUE(dialog->submitButton()->isEnabled());
+        QTest::keyClick(tiles.last(), Qt::Key_Return);
+        EXPECT_TRUE(pumpUntil([&] {
+            return scalar(QStringLiteral("SELECT balance_amount FROM sales WHERE id = ?"),
+                          {sale}) == 0;
+        })) << sale.toStdString();
+    }
 }
 
 TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {

@@ -1,8 +1,11 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QListView>
+#include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <map>
 
@@ -231,6 +234,46 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     settle();
     EXPECT_EQ(share.shared.size(), 1);
     EXPECT_EQ(notice(), QStringLiteral("No sales to export for the selected filters."));
+}
+
+// A saved file is confirmed with the place it went, for the PDF and the CSV alike; a cancelled
+// save says nothing. The export menu opens inside the window at its right edge.
+TEST_F(SalesList, ASavedExportIsConfirmedAndTheMenuStaysInsideTheWindow) {
+    FakeShareService share;
+    shareService = &share;
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    SalesListScreen* list = mountList();
+    for (const char* action : {"salesExportCsv", "salesExportPdf"}) {
+        SCOPED_TRACE(action);
+        share.shared.clear();
+        share.savedAs = QStringLiteral("/home/shop/Documents/Tallymar exports/sales.x");
+        list->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
+        EXPECT_EQ(notice(), QStringLiteral("Saved to ") + QChar(0x2066) +
+                                QDir::toNativeSeparators(share.savedAs) + QChar(0x2069));
+    }
+
+    QWidget* window = list->window();
+    auto* exportButton = list->findChild<QToolButton*>(QStringLiteral("salesExportButton"));
+    ASSERT_NE(exportButton, nullptr);
+    // The window somewhere on the screen with room beside it, as on a desktop.
+    window->move(100, 100);
+    QCoreApplication::processEvents();
+    QMenu* menu = exportButton->menu();
+    ASSERT_NE(menu, nullptr);
+    QTimer::singleShot(0, menu, [menu] {
+        QCoreApplication::processEvents();
+        menu->setProperty("seenAt", menu->geometry());
+        menu->close();
+    });
+    exportButton->showMenu();
+    const QRect seen = menu->property("seenAt").toRect();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(area.contains(seen))
+        << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height() << " in "
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
 }
 
 TEST_F(SalesList, OnlyACashierHasTheTransactionsButton) {

@@ -7,9 +7,14 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <vector>
+
+#include "shared/busy_button.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 
@@ -101,6 +106,74 @@ TEST(PushedPage, AWindowThatGoesAwayRunsNoCallback) {
     }
     pumpEvents();
     EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A page over a window full of fields, as a settings page lies over the dashboard: its busy
+// button had the focus when its work began and was disabled for it. The focus stays on the
+// page, so Tab walks the page and Escape leaves it; it comes back to the button after.
+TEST(PushedPage, ABusyButtonThatIsDisabledKeepsTheFocusOnItsPage) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* below = new QVBoxLayout(&window);
+    for (int i = 0; i < 7; ++i) below->addWidget(new QLineEdit(&window));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* busy = new BusyButton(AppTheme::light().colorScheme, page);
+    busy->setIdle(QStringLiteral("Test print"));
+    auto* save = new QPushButton(QStringLiteral("Save settings"), page);
+    column->addWidget(busy);
+    column->addWidget(save);
+    QPointer<QWidget> watched(page);
+    pushPage(&window, page);
+    busy->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy->hasFocus(); }));
+
+    busy->setBusy(true);
+    busy->setEnabled(false);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == page || page->isAncestorOf(focus))
+        << "focus on " << focus->metaObject()->className();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), save) << "Tab goes on within the page";
+    busy->setFocus();  // refused: it is disabled
+    save->clearFocus();
+    page->setFocus();
+
+    busy->setBusy(false);
+    busy->setEnabled(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    pumpEvents();
+    EXPECT_TRUE(watched.isNull()) << "Escape left the page";
+}
+
+// Back on the button once its work is over, when the focus was not moved meanwhile.
+TEST(PushedPage, TheFocusComesBackToTheBusyButtonWhenItIsEnabledAgain) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* below = new QVBoxLayout(&window);
+    below->addWidget(new QLineEdit(&window));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* busy = new BusyButton(AppTheme::light().colorScheme, page);
+    busy->setIdle(QStringLiteral("Refund"));
+    column->addWidget(busy);
+    pushPage(&window, page);
+    busy->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy->hasFocus(); }));
+    busy->setEnabled(false);
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == page);
+    busy->setEnabled(true);
+    EXPECT_TRUE(busy->hasFocus());
 }
 
 }  // namespace

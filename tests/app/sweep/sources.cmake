@@ -6,6 +6,7 @@ tallymar_test_sources(
   layout_checks.cpp
   layout_checks.h
   layout_checks_test.cpp
+  live_switch_sweep_test.cpp
   painted_cards.cpp
   painted_cards.h
   screen_sweep_test.cpp

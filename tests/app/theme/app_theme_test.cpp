@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "support/ui/widget_pixels.h"
 #include "ui/theme/app_style_roles.h"
@@ -103,6 +104,58 @@ TEST(AppTheme, InputBorderFollowsFocusAndError) {
             for (int y = 0; y < c.width; ++y)
                 EXPECT_EQ(hex(pixelAt(page.field, QPoint(x, y))), hex(border)) << "row " << y;
             EXPECT_EQ(hex(pixelAt(page.field, QPoint(x, c.width))), hex(QColor::fromRgb(t.card)));
+        }
+    }
+}
+
+// The keyboard focus of a filled, tonal or outlined button shows as a ring 2 px wide at its
+// edge, standing out from the page as much as a field's ring does; the label does not move.
+TEST(AppTheme, AFocusedButtonShowsARingAsVisibleAsAFieldsRing) {
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const ThemeCase& t : kThemes) {
+        const AppTheme theme = t.make();
+        const QColor page = QColor::fromRgb(t.page);
+        const double fieldRing = contrast(theme.colorScheme.primary, page);
+        for (const AppButtonVariant variant :
+             {AppButtonVariant::filled, AppButtonVariant::tonal, AppButtonVariant::outlined}) {
+            SCOPED_TRACE(testing::Message() << t.name << " variant " << int(variant));
+            applyAppTheme(theme);
+            QWidget window;
+            window.resize(400, 200);
+            auto* column = new QVBoxLayout(&window);
+            auto* button = new QPushButton(QStringLiteral("Create business"));
+            setButtonVariant(button, variant);
+            auto* other = new QLineEdit;
+            column->addWidget(button);
+            column->addWidget(other);
+            column->addStretch();
+            window.show();
+            QApplication::setActiveWindow(&window);
+            other->setFocus();
+            const QImage idle = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(button->hasFocus());
+            const QImage focused = button->grab().toImage();
+            ASSERT_EQ(idle.size(), focused.size());
+            const int y = focused.height() / 2;
+            for (int x = 0; x < 2; ++x) {
+                const QColor ring = focused.pixelColor(x, y);
+                EXPECT_GE(contrast(ring, page), std::min(fieldRing, 3.0) - 0.01)
+                    << "column " << x << " " << ring.name().toStdString();
+            }
+            // The label is drawn where it was.
+            const QRect middle(focused.width() / 4, 4, focused.width() / 2, focused.height() - 8);
+            EXPECT_EQ(idle.copy(middle), focused.copy(middle));
         }
     }
 }

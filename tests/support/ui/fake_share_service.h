@@ -7,7 +7,8 @@
 
 #include "core/services/share_service.h"
 
-// Records every file handed to it; `fail`, when set, throws instead.
+// Records every file handed to it; `fail`, when set, throws instead. It answers `savedAs`
+// as the place the file went (none: nothing to confirm).
 struct FakeShareService : ShareService {
     struct Shared {
         QByteArray bytes;
@@ -15,9 +16,11 @@ struct FakeShareService : ShareService {
     };
     QList<Shared> shared;
     std::function<void()> fail;
-    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
-                   const QString& subject, const QRect&) override {
+    QString savedAs;
+    QString shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+                      const QString& subject, const QRect&) override {
         if (fail) fail();
         shared.append({bytes, name, type, subject});
+        return savedAs;
     }
 };

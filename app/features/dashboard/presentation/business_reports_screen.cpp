@@ -33,6 +33,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/dialog_actions.h"
 #include "shared/export_share.h"
+#include "shared/localized_error_text.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
 #include "shared/share_position_origin.h"
@@ -433,13 +434,16 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
         const QByteArray bytes =
             businessReportPdf(*model_->bundle(), businessName, currency, t, clock_->now());
         if (!isMounted(this)) return;
-        container_.read(printEnvironmentProvider)
-            .share->shareFile(
-                this, bytes,
-                exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
-                QStringLiteral("application/pdf"),
-                t.businessReports() + QStringLiteral(" · ") + t.export_(),
-                sharePositionOrigin(this));
+        const QString saved =
+            container_.read(printEnvironmentProvider)
+                .share->shareFile(
+                    this, bytes,
+                    exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
+                    QStringLiteral("application/pdf"),
+                    t.businessReports() + QStringLiteral(" · ") + t.export_(),
+                    sharePositionOrigin(this));
+        if (!saved.isEmpty() && isMounted(this))
+            AppSnackBar::success(this, container_, t.exportSavedTo(shownFilePath(saved)));
     } catch (const ServiceMissingError&) {
         if (isMounted(this))
             AppSnackBar::warning(this, container_, t.pdfSharingNotReadyStopAndRunAgain());

@@ -42,8 +42,9 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     tabs_->setObjectName(QStringLiteral("kitchenTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(true);
-    tabs_->addTab(appIcon(AppIcon::kitchen, theme.colorScheme.onSurfaceVariant, 20), QString());
-    tabs_->addTab(appIcon(AppIcon::history, theme.colorScheme.onSurfaceVariant, 20), QString());
+    tabs_->addTab(QString());
+    tabs_->addTab(QString());
+    tintTabIcons();
     column->addWidget(tabs_);
     tabPages_ = new QStackedWidget(content);
     queue_ = new KitchenItemsView(
@@ -68,6 +69,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     column->addWidget(tabPages_, 1);
     setContent(content);
     connect(tabs_, &QTabBar::currentChanged, tabPages_, &QStackedWidget::setCurrentIndex);
+    connect(tabs_, &QTabBar::currentChanged, this, [this] { tintTabIcons(); });
     // The history's cards are made when its tab is first looked at, not with the queue.
     connect(tabs_, &QTabBar::currentChanged, this, [this] { showItems(); });
     history_->setOnScrolledToEnd([this] { showMoreHistory(); });
@@ -180,4 +182,14 @@ void KitchenDisplayScreen::_advanceItem(const QString& businessId, const Kitchen
         self->busyItemIds_.remove(itemId);
         self->showItems();
     });
+}
+
+void KitchenDisplayScreen::tintTabIcons() {
+    // The selected tab's icon in its label's colour, the others in theirs.
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
+    const AppIcon icons[] = {AppIcon::kitchen, AppIcon::history};
+    for (int i = 0; i < tabs_->count() && i < int(std::size(icons)); ++i) {
+        const QColor color = i == tabs_->currentIndex() ? scheme.primary : scheme.onSurfaceVariant;
+        tabs_->setTabIcon(i, appIcon(icons[i], color, 20));
+    }
 }

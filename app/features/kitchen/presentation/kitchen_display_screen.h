@@ -36,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void tintTabIcons();
     void subscribeBusiness(const std::optional<QString>& businessId);
     void subscribeHistory();
     void showMoreHistory();

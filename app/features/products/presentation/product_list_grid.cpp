@@ -19,6 +19,7 @@
 #include "shared/product_image_tile.h"
 #include "shared/ui_motion.h"
 #include "shared/ui_support.h"
+#include "ui/theme/apply_app_theme.h"
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -175,6 +176,7 @@ QString twoLines(const QString& text, const QFontMetricsF& metrics, const QRectF
 
 void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const ProductListModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const AppColorScheme& c = theme_.colorScheme;

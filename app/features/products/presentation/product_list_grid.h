@@ -14,6 +14,7 @@
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 class AppLocalizations;
 class QVariantAnimation;
@@ -102,7 +103,9 @@ private:
         qreal look = 0;
     };
 
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
+    mutable AppBrightness madeIn_ = appliedThemeBrightness();
     mutable QHash<QString, bool> paintedAvailable_;
     mutable QHash<QString, PillFade> pillFades_;
 };

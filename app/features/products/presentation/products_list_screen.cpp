@@ -46,6 +46,7 @@
 #include "shared/count_pill.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/menu_in_window.h"
 #include "shared/pos_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -125,19 +126,19 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
             const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
             return business_ && id ? ListGate::open(*id) : ListGate::noBusiness();
         },
-        {},
+        [this](const AppLocalizations& t) { retranslate(t); },
         [this](const std::optional<QString>& id) { subscribeBusiness(id); },
         [this] { showBody(); },
     });
 }
 
-void ProductsListScreen::buildNoBusinessPage(const AppLocalizations& t, const AppTheme& theme) {
+void ProductsListScreen::buildNoBusinessPage(const AppLocalizations&, const AppTheme& theme) {
     QLabel* title = nullptr;
     QLabel* line = nullptr;
     noBusinessPage_ = centredMessage(theme, this, QStringLiteral("productsNoBusiness"),
                                      CatalogueIcon::store, false, &title, &line);
-    title->setText(t.noBusinessSelected());
-    line->setText(t.selectABusinessFromTheDashboardToManageProducts());
+    noBusinessTitle_ = title;
+    noBusinessLine_ = line;
     setNoBusinessNotice(noBusinessPage_, ListNoticePlace::screen);
 }
 
@@ -147,8 +148,6 @@ void ProductsListScreen::buildAppBar(const AppLocalizations& t, const AppTheme& 
     ManagementPage* bar = page();
     // A destination of its own: nothing to go back to.
     bar->backButton()->hide();
-    bar->setTitle(t.products());
-    bar->setSubtitle(t.catalogAvailability());
     buildRefreshButton(t, c, bar);
     buildImportExportMenu(t, c, bar);
     bar->addTrailing(new AppBarAccountSlot(bar));
@@ -160,7 +159,7 @@ void ProductsListScreen::buildAppBar(const AppLocalizations& t, const AppTheme& 
     bar->addTrailing(restock_);
 }
 
-void ProductsListScreen::buildRefreshButton(const AppLocalizations& t, const AppColorScheme& c,
+void ProductsListScreen::buildRefreshButton(const AppLocalizations&, const AppColorScheme& c,
                                             ManagementPage* bar) {
     // Pull to refresh, for a pointer and a keyboard: the button and F5 read both lists again.
     refreshButton_ = new QToolButton(bar);
@@ -168,8 +167,6 @@ void ProductsListScreen::buildRefreshButton(const AppLocalizations& t, const App
     refreshButton_->setAutoRaise(true);
     refreshButton_->setIcon(appIcon(AppIcon::refresh, c.onSurfaceVariant, 20));
     refreshButton_->setIconSize(QSize(20, 20));
-    refreshButton_->setToolTip(t.refresh());
-    refreshButton_->setAccessibleName(t.refresh());
     connect(refreshButton_, &QToolButton::clicked, this, &ProductsListScreen::reload);
     bar->addTrailing(refreshButton_);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
@@ -183,8 +180,6 @@ void ProductsListScreen::buildImportExportMenu(const AppLocalizations& t, const 
     importExport_->setAutoRaise(true);
     importExport_->setIcon(catalogueIcon(CatalogueIcon::share, c.onSurface, 22));
     importExport_->setIconSize(QSize(22, 22));
-    importExport_->setToolTip(t.importExport());
-    importExport_->setAccessibleName(t.importExport());
     importExport_->setPopupMode(QToolButton::InstantPopup);
     csvMenu_ = new QMenu(importExport_);
     csvMenu_->setObjectName(QStringLiteral("productsImportExportMenu"));
@@ -205,27 +200,29 @@ void ProductsListScreen::buildImportExportMenu(const AppLocalizations& t, const 
         if (entry.action == CsvAction::downloadTemplate) csvMenu_->addSeparator();
         QAction* action = csvMenu_->addAction(catalogueIcon(entry.icon, c.onSurface, 20),
                                               buttonLabel(entry.label));
+        csvMenuEntries_.push_back(action);
         action->setObjectName(QString::fromLatin1(entry.name));
         if (entry.action == CsvAction::importCsv) disableWhileProductImportRuns(action, container_);
         const CsvAction which = entry.action;
         connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
     }
     importExport_->setMenu(csvMenu_);
+    keepMenuInsideWindow(csvMenu_, importExport_);
     bar->addTrailing(importExport_);
 }
 
-void ProductsListScreen::buildEmptyPage(const AppLocalizations& t, const AppTheme& theme) {
+void ProductsListScreen::buildEmptyPage(const AppLocalizations&, const AppTheme& theme) {
     QLabel* title = nullptr;
     QLabel* line = nullptr;
     emptyPage_ = centredMessage(theme, this, QStringLiteral("productsEmpty"),
                                 CatalogueIcon::inventory, true, &title, &line);
-    title->setText(t.noProductsYet());
-    line->setText(t.addYourFirstProductToStartSellingOnThe());
+    emptyTitle_ = title;
+    emptyLine_ = line;
     setEmpty(emptyPage_);
 }
 
 // The search field and the count pill (beside it from 600 px, else below).
-void ProductsListScreen::buildToolbar(const AppLocalizations& t, const AppTheme& theme,
+void ProductsListScreen::buildToolbar(const AppLocalizations&, const AppTheme& theme,
                                       QVBoxLayout* catalogue) {
     const AppColorScheme& c = theme.colorScheme;
     toolbar_ = new QWidget(catalogue_);
@@ -234,17 +231,12 @@ void ProductsListScreen::buildToolbar(const AppLocalizations& t, const AppTheme&
     toolbarLayout_->setSpacing(10);
     search_ = new QLineEdit(toolbar_);
     search_->setObjectName(QStringLiteral("productsSearchField"));
-    const QString hint = restaurant_ ? t.search() + QLatin1Char(' ') + t.restaurantItems().toLower()
-                                     : t.searchNameSkuBarcode();
-    search_->setPlaceholderText(hint);
-    search_->setAccessibleName(hint);
     search_->setMinimumHeight(44);
     search_->addAction(catalogueIcon(CatalogueIcon::search, c.onSurfaceVariant, 20),
                        QLineEdit::LeadingPosition);
     clearAction_ = search_->addAction(catalogueIcon(CatalogueIcon::close, c.onSurfaceVariant, 20),
                                       QLineEdit::TrailingPosition);
     clearAction_->setObjectName(QStringLiteral("productsSearchClear"));
-    clearAction_->setToolTip(t.clear());
     clearAction_->setVisible(false);
     connect(clearAction_, &QAction::triggered, this, [this] { search_->clear(); });
     connect(search_, &QLineEdit::textChanged, this, [this] { refreshGrid(); });
@@ -298,10 +290,9 @@ void ProductsListScreen::buildGrid(const AppTheme& theme, QVBoxLayout* catalogue
     catalogue->addWidget(gridStack_, 1);
 }
 
-void ProductsListScreen::buildAddButton(const AppLocalizations& t, const AppColorScheme& c) {
+void ProductsListScreen::buildAddButton(const AppLocalizations&, const AppColorScheme& c) {
     addButton_ = page()->floatingButton();
     addButton_->setIcon(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22));
-    addButton_->setText(buttonLabel(t.addProduct()));
     addButton_->setObjectName(QStringLiteral("productsAddButton"));
     connect(addButton_, &QPushButton::clicked, this, [this] { openProductForm(std::nullopt); });
 }
@@ -492,6 +483,34 @@ void ProductsListScreen::refreshGrid() {
     gridStack_->setCurrentIndex(1);
     noMatchText_->setText(search_->text().trimmed().isEmpty() ? t.noProductsInThisCategory()
                                                               : t.noProductsMatchSearch());
+}
+
+// Every text of the page's own, in the app's language now: made at the start and again on
+// each change of the language.
+void ProductsListScreen::retranslate(const AppLocalizations& t) {
+    noBusinessTitle_->setText(t.noBusinessSelected());
+    noBusinessLine_->setText(t.selectABusinessFromTheDashboardToManageProducts());
+    page()->setTitle(t.products());
+    page()->setSubtitle(t.catalogAvailability());
+    refreshButton_->setToolTip(t.refresh());
+    refreshButton_->setAccessibleName(t.refresh());
+    importExport_->setToolTip(t.importExport());
+    importExport_->setAccessibleName(t.importExport());
+    const QString labels[] = {t.exportStockPdf(), t.exportCsv(), t.downloadTemplate(),
+                              t.importCsv()};
+    for (size_t i = 0; i < csvMenuEntries_.size() && i < std::size(labels); ++i) {
+        csvMenuEntries_[i]->setText(buttonLabel(labels[i]));
+    }
+    emptyTitle_->setText(t.noProductsYet());
+    emptyLine_->setText(t.addYourFirstProductToStartSellingOnThe());
+    const QString hint = restaurant_ ? t.search() + QLatin1Char(' ') + t.restaurantItems().toLower()
+                                     : t.searchNameSkuBarcode();
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
+    clearAction_->setToolTip(t.clear());
+    addButton_->setText(buttonLabel(t.addProduct()));
+    restock_->setText(buttonLabel(t.restock()));
+    refreshGrid();
 }
 
 void ProductsListScreen::relayout() {

@@ -91,6 +91,7 @@ private:
     void refreshChips();
     void rebuildChips(const std::vector<CategoryEntity>& categories);
     void refreshGrid();
+    void retranslate(const AppLocalizations& t);
     void relayout();
     void showCardMenu(const ProductEntity& product, const QPoint& globalPos);
     void showLoadError(const QString& message, std::function<void()> retry, const QString& name);
@@ -112,6 +113,12 @@ private:
     bool restaurant_ = false;
 
     QWidget* noBusinessPage_;
+    QLabel* noBusinessTitle_ = nullptr;
+    QLabel* noBusinessLine_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyLine_ = nullptr;
+    // The import and export menu's entries, in the order they were added.
+    std::vector<QAction*> csvMenuEntries_;
     QToolButton* refreshButton_;
     QToolButton* importExport_;
     QMenu* csvMenu_;

@@ -322,6 +322,8 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     resize(440, sizeHint().height());
+    // The dialog opens in its first field, so the first letters typed are the name's.
+    name_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* UpsertStaffDialog::notices() const {

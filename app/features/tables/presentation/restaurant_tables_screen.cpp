@@ -152,6 +152,9 @@ TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QStr
     column->addWidget(field_);
     cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
     cancel_->setObjectName(QStringLiteral("tableNameCancel"));
+    // Enter in the field saves (below); as the dialog's first button Cancel would otherwise be
+    // its default and take the same Enter, closing the dialog and dropping a refused name.
+    cancel_->setAutoDefault(false);
     confirm_ = new QPushButton(buttonLabel(initial ? t.save() : t.add()), this);
     confirm_->setObjectName(QStringLiteral("tableNameConfirm"));
     confirm_->setAutoDefault(false);

@@ -96,6 +96,10 @@ void FirstBusinessOnboardingScreen::buildPages() {
     businessName_ = business->name();
     businessNameError_ = business->nameError();
     currencyPicker_ = business->currency();
+    // A name typed after the warning takes the warning away at once, not at Continue.
+    connect(businessName_, &QLineEdit::textChanged, this, [this] {
+        if (!businessNameError_->isHidden()) validateBusinessName();
+    });
     pages_->addWidget(business);
 
     auto* details =
@@ -194,6 +198,9 @@ void FirstBusinessOnboardingScreen::applyLayout(bool force) {
     (wide_ ? wideRoot_ : narrowRoot_)->setGeometry(rect());
     pages_->show();
     actions_->show();
+    // From the last field Tab goes on to Create, not back to the Back of the chrome.
+    if (auto* primary = actions_->findChild<QWidget*>(QStringLiteral("onboardingPrimaryButton")))
+        QWidget::setTabOrder(confirmPin_, primary);
     refresh();
 }
 
@@ -243,6 +250,12 @@ void FirstBusinessOnboardingScreen::goTo(int index, bool fadeAfterSlide) {
     refresh();
     // Moving back, the content fades in while it slides.
     if (!fadeAfterSlide) fadeIn();
+    // Each step with fields starts in its first, so what is typed first is not lost.
+    QWidget* first = index == 1   ? static_cast<QWidget*>(businessName_)
+                     : index == 2 ? static_cast<QWidget*>(phone_)
+                     : index == 3 ? static_cast<QWidget*>(adminName_)
+                                  : nullptr;
+    if (first != nullptr) first->setFocus(Qt::OtherFocusReason);
 }
 
 bool FirstBusinessOnboardingScreen::validateBusinessName() {

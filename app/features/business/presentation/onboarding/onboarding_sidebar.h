@@ -69,10 +69,10 @@ public:
         back_ = new QPushButton(this);
         back_->setObjectName(QStringLiteral("onboardingSidebarBack"));
         setButtonVariant(back_, AppButtonVariant::text);
-        back_->setIcon(appIcon(AppIcon::arrowBack, Qt::white, 18));
         QPalette palette = back_->palette();
         palette.setColor(QPalette::ButtonText, Qt::white);
         back_->setPalette(palette);
+        pointBack();
         back_->setStyleSheet(QStringLiteral("color: white;"));
         connect(back_, &QPushButton::clicked, this, [back] { back(); });
         column->addWidget(back_, 0, Qt::AlignLeft);
@@ -83,7 +83,14 @@ public:
             entries_[2]->setText(t.details());
             entries_[3]->setText(t.administrator());
             back_->setText(t.back());
+            // A new language may read the other way.
+            pointBack();
         });
+    }
+    // The back arrow toward the start side of the layout (the right in Arabic), in white.
+    void pointBack() {
+        back_->setIcon(appIcon(back_->isRightToLeft() ? AppIcon::arrowForward : AppIcon::arrowBack,
+                               Qt::white, 18));
     }
     void setPageIndex(int index) {
         for (int step = 0; step < int(entries_.size()); ++step)

@@ -117,6 +117,8 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
         auto* tile = new QPushButton(methodTiles_);
         tile->setObjectName(QStringLiteral("balanceMethodTile"));
         tile->setCheckable(true);
+        // A chosen method leaves Enter to the payment.
+        tile->setAutoDefault(false);
         tile->setProperty("method", method);
         setButtonVariant(tile, AppButtonVariant::outlined);
         connect(tile, &QPushButton::clicked, this, [this, method] { selectMethod(method); });
@@ -171,6 +173,9 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     submit_->setObjectName(QStringLiteral("clearBalanceSubmitButton"));
     connect(submit_, &QPushButton::clicked, this, &ClearBalanceDialog::submit);
     column->addLayout(makeDialogActions(cancel, submit_));
+    // Enter takes the payment wherever the focus is in the dialog (on a method tile too),
+    // as the button does while it is enabled.
+    submit_->setDefault(true);
     resize(460, 520);
     refresh();
 }

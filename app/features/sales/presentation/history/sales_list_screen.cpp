@@ -41,6 +41,7 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/management_page.h"
+#include "shared/menu_in_window.h"
 #include "shared/pill_chip.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -145,6 +146,7 @@ void SalesListScreen::buildAppBarActions(const AppTheme& theme) {
     connect(exportPdf_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::pdf); });
     connect(exportCsv_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::csv); });
     exportButton_->setMenu(exportMenu);
+    keepMenuInsideWindow(exportMenu, exportButton_);
     page_->addTrailing(exportButton_);
 
     transactionsButton_ =

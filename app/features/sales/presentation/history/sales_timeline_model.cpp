@@ -9,6 +9,7 @@
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ SalesTimelineCardGeometry SalesTimelineDelegate::cardGeometry(const SalesTimelin
 
 void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const SalesTimelineModel*>(index.model());
     const SalesTimelineModel::Row& row = model->row(index.row());
     const AppTheme& theme = theme_;

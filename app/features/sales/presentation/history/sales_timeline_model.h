@@ -7,6 +7,7 @@
 
 #include "features/sales/domain/history/sales_history_view.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 // The history timeline as a list model: one row per sale or expense, newest first. Rows
 // carry their display texts, made once when the rows are set, so painting reads no entity.
@@ -87,7 +88,9 @@ public:
                                            Qt::LayoutDirection direction) const;
 
 private:
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
+    mutable AppBrightness madeIn_ = appliedThemeBrightness();
     int gap_ = 10;
     int cellWidth_ = 400;
     int columns_ = 1;

@@ -15,6 +15,7 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/product_image_tile.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr qreal kMinImageShare = 0.4;
 
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+    adoptAppliedTheme(theme_, madeIn_);
     const auto* model = static_cast<const ProductGridModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const bool enabled = model->isEnabled(product);

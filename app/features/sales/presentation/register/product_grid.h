@@ -7,6 +7,7 @@
 #include "features/products/domain/product_grid_model.h"
 #include "shared/card_grid_view.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 class AppLocalizations;
 
@@ -35,7 +36,9 @@ public:
 
 private:
     static QRectF cardRect(const QRect& cell);
-    AppTheme theme_;
+    // Painted in the theme on show: a switch of the theme reaches the cards at their next paint.
+    mutable AppTheme theme_;
+    mutable AppBrightness madeIn_ = appliedThemeBrightness();
 };
 
 // The register's grid: columns from the window width, 12 px between cells, cells 0.88 as wide

@@ -18,6 +18,7 @@
 #include "shared/app_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
+#include "shared/menu_in_window.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -68,6 +69,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     connect(pdf, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::pdf); });
     connect(csv, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::csv); });
     exportButton_->setMenu(menu);
+    keepMenuInsideWindow(menu, exportButton_);
     page_->addTrailing(exportButton_);
     page_->addTrailing(new AppBarAccountSlot(page_));
 
