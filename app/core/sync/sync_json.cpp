@@ -1,5 +1,7 @@
 #include "core/sync/sync_json.h"
 
+#include "core/sync/sync_json_reader.h"
+
 #include <QJsonDocument>
 #include <cmath>
 
@@ -72,10 +74,7 @@ bool isSyncJson(const QString& text) {
     return error.error == QJsonParseError::NoError;
 }
 
-SyncJson parseSyncJson(const QString& text) {
-    if (syncJsonNestsDeeperThan(text)) return SyncJson(SyncJson::value_t::discarded);
-    return SyncJson::parse(text.toStdString(), nullptr, false);
-}
+SyncJson parseSyncJson(const QString& text) { return parseSyncJsonBytes(text.toUtf8()); }
 
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text) {
     if (syncJsonNestsDeeperThan(text)) return std::nullopt;

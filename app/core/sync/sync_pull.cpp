@@ -88,7 +88,9 @@ Task<std::shared_ptr<SyncPuller::ReadPage>> readAnswer(SyncHttpResponse response
 Task<std::shared_ptr<SyncPuller::ReadPage>> askAhead(SyncHttpRequest request,
                                                      SyncTimeouts timeouts) {
     SyncHttpResponse response = co_await awaitFuture(sendSyncRequest(request, timeouts));
-    if (syncJsonNestsDeeperThan(response.body)) {
+    const QFuture<bool> checking =
+        QtConcurrent::run([body = response.body] { return syncJsonNestsDeeperThan(body); });
+    if (co_await awaitFuture(checking)) {
         throw PlainException(syncJsonTooDeepRefusal(QStringLiteral("sync_pull.php")));
     }
     const Task<std::shared_ptr<SyncPuller::ReadPage>> reading = readAnswer(std::move(response));
@@ -167,7 +169,7 @@ Task<std::shared_ptr<SyncPuller::ReadPage>> SyncPuller::readPage(QString busines
         if (page && page->response.isSuccess()) co_return page;
     }
     const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
-    SyncHttpResponse response = co_await requests_.send(request);
+    SyncHttpResponse response = co_await requests_.send(request, SyncAnswerReading::none);
     const Task<std::shared_ptr<ReadPage>> reading = readAnswer(std::move(response));
     co_return co_await reading;
 }
@@ -233,7 +235,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     if (!response.isSuccess()) {
         if (co_await requests_.handleConflictResponse(text, businessId, response.status)) {
             co_await storeCursor(businessId, stored, QStringLiteral("pull_conflict_409"));
-        } else if (SyncRequests::isUnknownSyncCodeResponse(text, response.status)) {
+        } else if (SyncRequests::isUnknownSyncCodeResponse(response)) {
             co_await awaitFuture(context_->db->markBusinessTreePending(businessId));
             co_await storeCursor(businessId, 0,
                                  QStringLiteral("pull_unknown_sync_code_seed_pending"));

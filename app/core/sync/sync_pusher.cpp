@@ -226,7 +226,7 @@ Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow 
             co_await requests_.handleConflictResponse(text, businessId, response.status);
             co_return false;
         }
-        const auto answer = parseSyncJsonObject(text);
+        const auto answer = response.jsonObject();
         if (!answer || !syncAnswerOk(*answer)) co_return false;
         if (const std::optional<int64_t> epoch = rotatedAuthEpoch(*answer)) {
             PushMarks marks;
@@ -406,10 +406,10 @@ Task<bool> SyncPusher::sendBatch(QString businessId, QByteArray body, SyncIdGrou
             co_return false;
         }
 
-        if (!isSyncJson(text)) {
+        if (!response.isJson()) {
             throw PlainException(QStringLiteral("FormatException: the answer is not JSON"));
         }
-        const auto answer = parseSyncJsonObject(text);
+        const auto answer = response.jsonObject();
         if (!answer || !syncAnswerOk(*answer)) {
             co_await recordOutcome(businessId, failedMarks(included, deferred,
                                                            QStringLiteral("push_invalid_payload")));
