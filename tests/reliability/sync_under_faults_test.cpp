@@ -334,11 +334,10 @@ TEST_F(SyncUnderFaultsTest, ThreeTillsWokenByRealtimeNoticesKeepEveryChange) {
             d->t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), std::nullopt}});
         }
         if (round % 2 == 1) {
-            await(a.sales->completeSale({.businessId = kShop,
-                                         .lines = {{QStringLiteral("p1"), QStringLiteral("x"),
-                                                    price / 100.0, 2}},
-                                         .payments = {{QStringLiteral("Cash"),
-                                                       fromMinorUnits(2 * price)}}}));
+            await(a.sales->completeSale(
+                {.businessId = kShop,
+                 .lines = {{QStringLiteral("p1"), QStringLiteral("x"), price / 100.0, 2}},
+                 .payments = {{QStringLiteral("Cash"), fromMinorUnits(2 * price)}}}));
         }
         const QString expected = name + '|' + sku + '|' + QString::number(price);
         const bool together = waitUntil(
@@ -357,8 +356,7 @@ TEST_F(SyncUnderFaultsTest, ThreeTillsWokenByRealtimeNoticesKeepEveryChange) {
             EXPECT_EQ(serverFacts(p), expected) << "round " << round << " " << p.toStdString();
             for (auto& d : devices) {
                 EXPECT_EQ(facts(*d, p), expected)
-                    << d->name.toStdString() << " round " << round << " " << p.toStdString()
-                    << "\n"
+                    << d->name.toStdString() << " round " << round << " " << p.toStdString() << "\n"
                     << d->logs.mid(std::max<qsizetype>(0, d->logs.size() - 60))
                            .join('\n')
                            .toStdString();

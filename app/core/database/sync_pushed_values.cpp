@@ -54,13 +54,14 @@ QString currentValueCase(const QString& table) {
 
 void ensure(DbSession& s) {
     if (exists(s)) return;
-    s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_replaced_values (\n"
-                             "  target_table TEXT NOT NULL,\n"
-                             "  row_id TEXT NOT NULL,\n"
-                             "  column_name TEXT NOT NULL,\n"
-                             "  value,\n"
-                             "  PRIMARY KEY (target_table, row_id, column_name, value)\n"
-                             ")"));
+    s.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_replaced_values (\n"
+                       "  target_table TEXT NOT NULL,\n"
+                       "  row_id TEXT NOT NULL,\n"
+                       "  column_name TEXT NOT NULL,\n"
+                       "  value,\n"
+                       "  PRIMARY KEY (target_table, row_id, column_name, value)\n"
+                       ")"));
     // Goes with the row's entry of changed columns, however that goes.
     s.execute(QStringLiteral(
         "CREATE TEMP TRIGGER IF NOT EXISTS trg_sync_changed_columns_replaced_values\n"
@@ -73,16 +74,17 @@ void ensure(DbSession& s) {
     for (const QString& table : syncPendingTriggerTables()) {
         s.execute(replacedTriggerStatement(table));
     }
-    s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_pushed_values (\n"
-                             "  target_table TEXT NOT NULL,\n"
-                             "  row_id TEXT NOT NULL,\n"
-                             "  column_name TEXT NOT NULL,\n"
-                             "  replaced,\n"
-                             "  sent,\n"
-                             "  pushed_at INTEGER NOT NULL,\n"
-                             "  echoed INTEGER NOT NULL DEFAULT 0,\n"
-                             "  PRIMARY KEY (target_table, row_id, column_name, replaced)\n"
-                             ")"));
+    s.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_pushed_values (\n"
+                       "  target_table TEXT NOT NULL,\n"
+                       "  row_id TEXT NOT NULL,\n"
+                       "  column_name TEXT NOT NULL,\n"
+                       "  replaced,\n"
+                       "  sent,\n"
+                       "  pushed_at INTEGER NOT NULL,\n"
+                       "  echoed INTEGER NOT NULL DEFAULT 0,\n"
+                       "  PRIMARY KEY (target_table, row_id, column_name, replaced)\n"
+                       ")"));
 }
 
 void clear(DbSession& s) {
@@ -210,9 +212,9 @@ void forget(DbSession& s, const QString& table, const QString& rowId, const QStr
 
 void forgetRow(DbSession& s, const QString& table, const QString& rowId) {
     if (!exists(s)) return;
-    s.execute(QStringLiteral(
-                  "DELETE FROM temp.sync_pushed_values WHERE target_table = ? AND row_id = ?"),
-              {table, rowId});
+    s.execute(
+        QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE target_table = ? AND row_id = ?"),
+        {table, rowId});
 }
 
 void keepAsChangedHere(DbSession& s, const QString& table, const QString& rowId,

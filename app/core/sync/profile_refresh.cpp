@@ -132,7 +132,8 @@ Task<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString 
     try {
         const SyncHttpRequest request =
             SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, true)), syncCode);
-        const SyncHttpResponse response = co_await requests_.send(request, SyncAnswerReading::value);
+        const SyncHttpResponse response =
+            co_await requests_.send(request, SyncAnswerReading::value);
         if (!response.isSuccess()) co_return std::nullopt;
         // Malformed UTF-8 is no metadata either.
         (void)response.text();

@@ -272,8 +272,7 @@ std::shared_ptr<const SyncAnswerRead> readSyncAnswer(const QByteArray& body, boo
 }
 
 QString SyncHttpResponse::text() const {
-    const std::optional<QString> decoded =
-        read && read->textRead ? read->text : decodedUtf8(body);
+    const std::optional<QString> decoded = read && read->textRead ? read->text : decodedUtf8(body);
     if (!decoded) {
         throw PlainException(QStringLiteral("FormatException: Invalid UTF-8 in the answer"));
     }

@@ -1,9 +1,9 @@
 #include "core/sync/sync_json.h"
 
-#include "core/sync/sync_json_reader.h"
-
 #include <QJsonDocument>
 #include <cmath>
+
+#include "core/sync/sync_json_reader.h"
 
 SyncJson syncJsonValue(const SqliteValue& value) {
     if (const auto* i = std::get_if<int64_t>(&value)) return *i;

@@ -2,9 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 #include <QAnyStringView>
+#include <algorithm>
 
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
@@ -390,9 +389,8 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
         const std::string key = it->column.toStdString();
         const auto value = change.payload.find(key);
         const std::optional<SqliteValue> pulled =
-            value == change.payload.end()
-                ? std::nullopt
-                : syncStoredValue(change.table, it->column, *value);
+            value == change.payload.end() ? std::nullopt
+                                          : syncStoredValue(change.table, it->column, *value);
         if (!pulled) {
             ++it;
             continue;
@@ -403,11 +401,11 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
                 it->echoed = true;
                 sync_pushed_values::markEchoed(s_, change.table, change.rowId, it->column);
             }
-        } else if (it->echoed &&
-                   std::any_of(it->replaced.begin(), it->replaced.end(),
-                               [&](const SqliteValue& replaced) {
-                                   return sync_pushed_values::sameStoredValue(*pulled, replaced);
-                               })) {
+        } else if (it->echoed && std::any_of(it->replaced.begin(), it->replaced.end(),
+                                             [&](const SqliteValue& replaced) {
+                                                 return sync_pushed_values::sameStoredValue(
+                                                     *pulled, replaced);
+                                             })) {
             stale.push_back(*it);
             change.payload.erase(key);
         } else if (it->echoed) {

@@ -242,8 +242,8 @@ Task<void> SyncService::requestRealtimeSync() {
     bool edited = false;
     if (spread > 0) {
         try {
-            const QFuture<bool> checking = context_->db->run(
-                [](DbSession& s) { return sync_changed_columns::anyEntry(s); });
+            const QFuture<bool> checking =
+                context_->db->run([](DbSession& s) { return sync_changed_columns::anyEntry(s); });
             edited = co_await awaitFuture(checking);
         } catch (const std::exception&) {
             // Unknown: the pass is asked for at once, as without edited rows.
@@ -256,7 +256,8 @@ Task<void> SyncService::requestRealtimeSync() {
     // Two tills woken by one notice that pass at the same moment each push the whole row of
     // an edit the other has not pulled yet.
     const int wait = int(QRandomGenerator::global()->bounded(spread));
-    context_->log(QStringLiteral("Realtime notice while edited rows wait: pass in %1 ms").arg(wait));
+    context_->log(
+        QStringLiteral("Realtime notice while edited rows wait: pass in %1 ms").arg(wait));
     QTimer::singleShot(wait, this, [this] { requestSync(); });
 }
 

@@ -232,8 +232,8 @@ TEST_F(SyncOrderTest, LinesDroppedAtTheBoundComeBackWithASnapshot) {
         injectChange("sale_items", id, "upsert", line);
     }
     // Other changes fill the page of the last lines: all 5,010 are kept aside at its end.
-    const Json customer{{"id", "c1"}, {"business_id", kBusiness}, {"name", "Ann"},
-                        {"created_at", 100}};
+    const Json customer{
+        {"id", "c1"}, {"business_id", kBusiness}, {"name", "Ann"}, {"created_at", 100}};
     business.upsertRow("customers", "c1", customer);
     for (int n = 0; n < 190; ++n) injectChange("customers", "c1", "upsert", customer);
     for (int64_t n = 0; n < count; ++n) {

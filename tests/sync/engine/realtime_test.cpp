@@ -181,9 +181,10 @@ TEST_F(RealtimeTest, ANoticeToATillHoldingEditedRowsIsSpreadByARandomShortWait) 
     ASSERT_EQ(status("products", "p1"), "synced");
 
     TestDb a;
-    a.exec("INSERT INTO businesses (id, name, discount_value, created_at, sync_enabled, sync_code) "
-           "VALUES (?, 'Shop', 0, 100, 1, ?)",
-           {QString(kBusiness), QString(kCode)});
+    a.exec(
+        "INSERT INTO businesses (id, name, discount_value, created_at, sync_enabled, sync_code) "
+        "VALUES (?, 'Shop', 0, 100, 1, ?)",
+        {QString(kBusiness), QString(kCode)});
     SyncServiceOptions o = fastOptions();
     o.assetDirectory = a.dir.path();
     o.log = [](const QString&) {};
