@@ -310,6 +310,111 @@ TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
         faults, passes);
 }
 
+// The three tills on their own timers and realtime sockets: in every round each changes its
+// own column of the same products at the same moment (one also sells them, moving their
+// stock), their local-change waits end together, and each push's notice wakes the other
+// two while they hold their edits. Every change survives on every till and the server.
+TEST_F(SyncUnderFaultsTest, ThreeTillsWokenByRealtimeNoticesKeepEveryChange) {
+    Device& a = addDevice(QStringLiteral("A"));
+    openShop(a);
+    passEverywhere();
+    Device& b = addDevice(QStringLiteral("B"));
+    join(b);
+    Device& c = addDevice(QStringLiteral("C"));
+    join(c);
+    passEverywhere();
+    for (auto& d : devices) d->engine->start();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets().authenticatedCount(kShop) == 3; }))
+        << "the realtime sockets did not open";
+
+    const QStringList products = {QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2")};
+    auto facts = [](Device& d, const QString& product) {
+        return d.t.text(QStringLiteral("SELECT name || '|' || sku || '|' || price FROM products "
+                                       "WHERE id = ?"),
+                        {product});
+    };
+    auto serverFacts = [&](const QString& product) {
+        const BusinessRecord* shop = server.state().businessById(kShop);
+        const Json* row = shop ? shop->row("products", product) : nullptr;
+        if (!row) return QStringLiteral("<missing>");
+        const auto text = [&](const char* key) {
+            const auto it = row->find(key);
+            return it != row->end() && it->is_string() ? QString::fromStdString(*it) : QString();
+        };
+        const auto price = row->find("price");
+        return text("name") + '|' + text("sku") + '|' +
+               (price != row->end() && price->is_number()
+                    ? QString::number(std::llround(price->get<double>() * 100))
+                    : QString());
+    };
+    const int rounds = std::max(6, faultRounds() / 3);
+    int undoneRounds = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString name = QStringLiteral("By A r%1").arg(round);
+        const QString sku = QStringLiteral("C-r%1").arg(round);
+        const int64_t price = 200 + round;
+        for (const QString& p : products) {
+            a.t.exec(QStringLiteral("UPDATE products SET name = ? WHERE id = ?"), {name, p});
+            b.t.exec(QStringLiteral("UPDATE products SET price = ? WHERE id = ?"), {price, p});
+            c.t.exec(QStringLiteral("UPDATE products SET sku = ? WHERE id = ?"), {sku, p});
+        }
+        // As the screens' writes do.
+        for (auto& d : devices) {
+            d->t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), std::nullopt}});
+        }
+        if (round % 2 == 1) {
+            await(a.sales->completeSale(
+                {.businessId = kShop,
+                 .lines = {{QStringLiteral("p1"), QStringLiteral("x"), price / 100.0, 2}},
+                 .payments = {{QStringLiteral("Cash"), fromMinorUnits(2 * price)}}}));
+        }
+        const QString expected = name + '|' + sku + '|' + QString::number(price);
+        const bool together = waitUntil(
+            [&] {
+                for (const QString& p : products) {
+                    if (serverFacts(p) != expected) return false;
+                    for (auto& d : devices) {
+                        if (facts(*d, p) != expected) return false;
+                    }
+                }
+                return true;
+            },
+            60000);
+        if (!together) ++undoneRounds;
+        for (const QString& p : products) {
+            EXPECT_EQ(serverFacts(p), expected) << "round " << round << " " << p.toStdString();
+            for (auto& d : devices) {
+                EXPECT_EQ(facts(*d, p), expected)
+                    << d->name.toStdString() << " round " << round << " " << p.toStdString() << "\n"
+                    << d->logs.mid(std::max<qsizetype>(0, d->logs.size() - 60))
+                           .join('\n')
+                           .toStdString();
+            }
+        }
+    }
+    for (auto& d : devices) d->engine->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(devices.begin(), devices.end(),
+                            [](const auto& d) { return d->engine->isRunning(); });
+    }));
+    int kept = 0;
+    for (auto& d : devices) {
+        EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM products p WHERE stock_qty <> "
+                                            "(SELECT COALESCE(SUM(quantity_delta), 0) FROM "
+                                            "stock_adjustments a WHERE a.product_id = p.id)")),
+                  0)
+            << d->name.toStdString() << ": stock off its journal";
+        for (const QString& line : d->logs) {
+            if (line.contains(QStringLiteral("over a copy that set it back"))) ++kept;
+        }
+    }
+    EXPECT_EQ(undoneRounds, 0);
+    std::printf(
+        "[ figures ] 3 tills on realtime notices, %d rounds of edits of three products' three "
+        "columns at once: %d columns kept over a stale copy, %d rounds with a change undone\n",
+        rounds, kept, undoneRounds);
+}
+
 // Devices that only edit, each edit newer than the last: how often the newest edit of a row
 // is not what everybody ends on. The server keeps the last arrival, and a request a device
 // gave up on may still arrive after a newer one; the figures are printed, the devices must

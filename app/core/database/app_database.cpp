@@ -9,9 +9,21 @@
 #include "core/database/schema_creation.h"
 #include "core/database/schema_upgrade.h"
 #include "core/database/secondary_indexes.h"
+#include "core/database/sync_pushed_values.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/database_file_errors.h"
+
+namespace {
+
+// What every open makes sure of: the indexes in the file, and the sync's memory of what it
+// pushed, which lives on the connection.
+void prepareOpenedFile(DbSession& s) {
+    createSecondaryIndexes(s);
+    sync_pushed_values::ensure(s);
+}
+
+}  // namespace
 
 // Who hears of the damage, on the main thread, and what was found once it was.
 struct AppDatabase::DamageListeners {
@@ -22,7 +34,7 @@ struct AppDatabase::DamageListeners {
 
 AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
                          std::shared_ptr<Clock> clock, FileChecks checks)
-    : migration_{&createSchema, &upgradeSchema, &createSecondaryIndexes},
+    : migration_{&createSchema, &upgradeSchema, &prepareOpenedFile},
       preferences_(std::move(preferences)),
       clock_(clock ? std::move(clock) : Clock::system()),
       hub_(std::make_shared<WatchHub>()),

@@ -166,6 +166,8 @@ tallymar_data_sources(
   sync_changed_columns.h
   sync_push_guard.cpp
   sync_push_guard.h
+  sync_pushed_values.cpp
+  sync_pushed_values.h
   sync_status.cpp
   sync_status.h
   table_update.cpp

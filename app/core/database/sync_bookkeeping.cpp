@@ -9,6 +9,7 @@
 #include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/database/sync_push_guard.h"
+#include "core/database/sync_pushed_values.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
@@ -597,5 +598,6 @@ void SyncBookkeeping::wipeAllUserData(DbSession& s) {
             s.execute(QStringLiteral("DELETE FROM %1").arg(table));
         }
         sync_push_guard::clear(s);
+        sync_pushed_values::clear(s);
     });
 }

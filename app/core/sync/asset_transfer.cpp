@@ -283,7 +283,7 @@ Task<std::optional<QString>> SyncAssetTransfer::upload(QString column, QString l
                                       syncCode);
             co_return std::nullopt;
         }
-        const auto answer = parseSyncJsonObject(body);
+        const auto answer = response.jsonObject();
         if (answer && syncAnswerOk(*answer)) {
             const QJsonValue key = answer->value(QStringLiteral("asset_key"));
             if (key.isString() && !key.toString().trimmed().isEmpty()) {

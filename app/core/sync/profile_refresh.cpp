@@ -132,9 +132,12 @@ Task<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString 
     try {
         const SyncHttpRequest request =
             SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, true)), syncCode);
-        const SyncHttpResponse response = co_await requests_.send(request);
+        const SyncHttpResponse response =
+            co_await requests_.send(request, SyncAnswerReading::value);
         if (!response.isSuccess()) co_return std::nullopt;
-        const SyncJson meta = parseSyncJson(response.text());
+        // Malformed UTF-8 is no metadata either.
+        (void)response.text();
+        const SyncJson meta = response.jsonValue();
         if (!meta.is_object()) co_return std::nullopt;
         const auto ok = meta.find("ok");
         if (ok == meta.end() || !ok->is_boolean() || !ok->get<bool>()) co_return std::nullopt;

@@ -37,7 +37,7 @@ Task<std::optional<QString>> SyncDeviceIdentity::claimServerDeviceCode(QString b
                                       syncCode);
             co_return std::nullopt;
         }
-        const auto answer = parseSyncJsonObject(body);
+        const auto answer = response.jsonObject();
         if (answer && syncAnswerOk(*answer)) {
             const QJsonValue code = answer->value(QStringLiteral("device_code"));
             if (code.isString()) co_return code.toString().trimmed().toUpper();

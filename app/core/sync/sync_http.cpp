@@ -1,5 +1,6 @@
 #include "core/sync/sync_http.h"
 
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +12,7 @@
 #include "core/errors/app_exception.h"
 #include "core/sync/http_client_closer.h"
 #include "core/sync/sync_answer_limits.h"
+#include "core/sync/sync_json_reader.h"
 
 namespace {
 
@@ -235,13 +237,64 @@ SyncHttpRequest SyncHttpRequest::postJson(QUrl url, QByteArray json,
     return request;
 }
 
-QString SyncHttpResponse::text() const {
+namespace {
+
+std::optional<QString> decodedUtf8(const QByteArray& body) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(body);
-    if (decoder.hasError()) {
+    if (decoder.hasError()) return std::nullopt;
+    return decoded;
+}
+
+}  // namespace
+
+std::shared_ptr<const SyncAnswerRead> readSyncAnswer(const QByteArray& body, bool json,
+                                                     SyncAnswerReading reading) {
+    auto read = std::make_shared<SyncAnswerRead>();
+    if (json && syncJsonNestsDeeperThan(body)) {
+        read->tooDeep = true;
+        return read;
+    }
+    if (reading == SyncAnswerReading::none) return read;
+    read->textRead = true;
+    read->text = decodedUtf8(body);
+    read->reading = reading;
+    if (reading == SyncAnswerReading::value) {
+        read->value = parseSyncJsonBytes(body);
+        read->json = !read->value.is_discarded();
+    } else {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        read->json = error.error == QJsonParseError::NoError;
+        if (read->json && document.isObject()) read->object = document.object();
+    }
+    return read;
+}
+
+QString SyncHttpResponse::text() const {
+    const std::optional<QString> decoded = read && read->textRead ? read->text : decodedUtf8(body);
+    if (!decoded) {
         throw PlainException(QStringLiteral("FormatException: Invalid UTF-8 in the answer"));
     }
-    return decoded;
+    return *decoded;
+}
+
+bool SyncHttpResponse::isJson() const {
+    if (read && read->tooDeep) return false;
+    if (read && read->reading != SyncAnswerReading::none) return read->json;
+    return isSyncJson(text());
+}
+
+std::optional<QJsonObject> SyncHttpResponse::jsonObject() const {
+    if (read && read->tooDeep) return std::nullopt;
+    if (read && read->reading == SyncAnswerReading::object) return read->object;
+    return parseSyncJsonObject(text());
+}
+
+SyncJson SyncHttpResponse::jsonValue() const {
+    if (read && read->tooDeep) return SyncJson(SyncJson::value_t::discarded);
+    if (read && read->reading == SyncAnswerReading::value) return read->value;
+    return parseSyncJsonBytes(body);
 }
 
 std::optional<QByteArray> SyncHttpResponse::header(const QByteArray& name) const {

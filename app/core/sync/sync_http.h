@@ -2,14 +2,17 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/errors/app_exception.h"
+#include "core/sync/sync_json.h"
 
 // The time limits of one sync request, in milliseconds. Tests shorten them.
 struct SyncTimeouts {
@@ -48,6 +51,36 @@ struct SyncHttpRequest {
                                     std::optional<QString> syncCode = std::nullopt);
 };
 
+// How much of an answer's body the engine reads off the main thread before its reader
+// gets it (SyncRequests::send): an answer of megabytes must not hold the window, and no
+// reader may take longer than linear time in its keys.
+enum class SyncAnswerReading {
+    // Its text, and the JSON object it holds as QJsonObject.
+    object,
+    // Its text, and its JSON value as SyncJson (reals keep their written form).
+    value,
+    // Only the nesting check: the caller reads the body off the main thread itself.
+    none,
+};
+
+// What was read of an answer's body off the main thread.
+struct SyncAnswerRead {
+    bool tooDeep = false;
+    bool textRead = false;
+    // None when the body is not UTF-8.
+    std::optional<QString> text;
+    // What was parsed: `object`, `value`, or nothing.
+    SyncAnswerReading reading = SyncAnswerReading::none;
+    bool json = false;
+    std::optional<QJsonObject> object;
+    SyncJson value;
+};
+
+// Reads the body as `reading` asks; `json` says the script answers JSON (checked for its
+// nesting first). Runs on any thread.
+std::shared_ptr<const SyncAnswerRead> readSyncAnswer(const QByteArray& body, bool json,
+                                                     SyncAnswerReading reading);
+
 // The answer of the server: any status, with the whole body.
 struct SyncHttpResponse {
     int status = 0;
@@ -57,9 +90,18 @@ struct SyncHttpResponse {
     // The body sink asked to stop before the whole body had arrived.
     bool stoppedEarly = false;
 
+    // What the engine read of the body before handing the answer over; none: nothing yet.
+    std::shared_ptr<const SyncAnswerRead> read;
+
     bool isSuccess() const { return status >= 200 && status <= 299; }
     // The body decoded as UTF-8; PlainException for malformed input.
     QString text() const;
+    // Whether the body is JSON within the nesting limit.
+    bool isJson() const;
+    // The JSON object the body holds; none for anything else.
+    std::optional<QJsonObject> jsonObject() const;
+    // The JSON value of the body; a discarded value for malformed or too deep text.
+    SyncJson jsonValue() const;
     // The first header of that name, compared without regard to case; none when absent.
     std::optional<QByteArray> header(const QByteArray& name) const;
 };

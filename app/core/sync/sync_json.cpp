@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <cmath>
 
+#include "core/sync/sync_json_reader.h"
+
 SyncJson syncJsonValue(const SqliteValue& value) {
     if (const auto* i = std::get_if<int64_t>(&value)) return *i;
     if (const auto* d = std::get_if<double>(&value)) return *d;
@@ -72,10 +74,7 @@ bool isSyncJson(const QString& text) {
     return error.error == QJsonParseError::NoError;
 }
 
-SyncJson parseSyncJson(const QString& text) {
-    if (syncJsonNestsDeeperThan(text)) return SyncJson(SyncJson::value_t::discarded);
-    return SyncJson::parse(text.toStdString(), nullptr, false);
-}
+SyncJson parseSyncJson(const QString& text) { return parseSyncJsonBytes(text.toUtf8()); }
 
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text) {
     if (syncJsonNestsDeeperThan(text)) return std::nullopt;

@@ -13,11 +13,12 @@ constexpr int kPreviewLength = 220;
 constexpr int kShortestKnownSecret = 4;
 
 // The keys whose values are secrets: the codes, tokens and PINs themselves and every
-// digest or salt of one (a salt with its digest gives a short PIN back offline).
+// digest or salt of one (a salt with its digest gives a short PIN back offline), under any
+// name that holds one of those words ("staff_pin", "new_pin", "salt_value").
 QString secretKeys() {
     return QStringLiteral(
-        "(?:sync_code|pairing_code|recovery_code|pin|password|secret|[A-Za-z0-9_]*(?:token|"
-        "hash|salt|digest))");
+        "(?:[A-Za-z0-9_-]*(?:sync_code|pairing_code|recovery_code|pin|password|secret|token|"
+        "hash|salt|digest)[A-Za-z0-9_-]*|auth|authorization)");
 }
 
 const QRegularExpression& jsonSecretPattern() {
@@ -44,25 +45,33 @@ const QRegularExpression& headerSecretPattern() {
 }
 
 // Codes and digests an answer may hold without a key: a recovery code in any of the forms
-// the app reads as one (groups joined by dashes, blanks or nothing, any letter case), and a
-// SHA-256 digest in hexadecimal.
+// the app reads as one (its symbols in order, any letter case, anything but letters and
+// digits between them, the id part dashed as a UUID too), a SHA-1 or SHA-256 digest in
+// hexadecimal, a digest or token in base64 (a run of 27 or more of its symbols mixing
+// digits or signs with both letter cases), and a bearer or basic credential.
 const QRegularExpression& bareSecretPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(
-            R"PATTERN(\b(?:(?:[A-HJ-NP-Z2-9]{4}[\s-]*){4}[0-9A-F]{32}|[0-9A-F]{64})\b)PATTERN"),
+            R"PATTERN((?<![A-Za-z0-9])(?:[A-HJ-NP-Z2-9][^A-Za-z0-9]{0,3}){16})PATTERN"
+            R"PATTERN((?:[0-9A-F][^A-Za-z0-9]{0,3}){31}[0-9A-F](?![A-Za-z0-9]))PATTERN"
+            R"PATTERN(|(?<![A-Za-z0-9])(?:[0-9A-F]{64}|[0-9A-F]{40})(?![A-Za-z0-9]))PATTERN"
+            R"PATTERN(|(?-i)(?<![A-Za-z0-9+/=])(?=[A-Za-z0-9+/]*[0-9+/])(?=[A-Za-z0-9+/]*[a-z]))PATTERN"
+            R"PATTERN((?=[A-Za-z0-9+/]*[A-Z])[A-Za-z0-9+/]{27,}={0,2}(?![A-Za-z0-9+/=]))PATTERN"
+            R"PATTERN(|(?i)\b(?:bearer|basic)\s+[A-Za-z0-9._~+/=-]+)PATTERN"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 // The known secret in every form the app reads as the same code: its letters and digits in
-// order, in any letter case, with blanks, dashes or underscores between any two.
+// order, in any letter case, with anything but letters and digits (blanks, dashes,
+// underscores, dots) between any two.
 QRegularExpression knownSecretPattern(const QString& secret) {
     QStringList symbols;
     for (const QChar c : secret) {
         if (c.isLetterOrNumber()) symbols << QRegularExpression::escape(QString(c));
     }
     if (symbols.size() < kShortestKnownSecret) return {};
-    return QRegularExpression(symbols.join(QStringLiteral(R"([\s_-]*)")),
+    return QRegularExpression(symbols.join(QStringLiteral(R"([^A-Za-z0-9]{0,3})")),
                               QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -75,7 +84,9 @@ SyncLogSink debugConsoleSyncLog() {
 }
 
 QString redactSyncSecrets(const QString& text, const QStringList& knownSecrets) {
+    // A recovery code before the pairing code that may begin it.
     QString out = text;
+    out.replace(bareSecretPattern(), QStringLiteral("***"));
     // The longest first: a pairing code may begin a recovery code, and hiding it first
     // would leave the rest of the recovery code to be read.
     QStringList secrets = knownSecrets;
@@ -92,7 +103,6 @@ QString redactSyncSecrets(const QString& text, const QStringList& knownSecrets) 
             out.replace(forms, QStringLiteral("***"));
         }
     }
-    out.replace(bareSecretPattern(), QStringLiteral("***"));
     out.replace(jsonSecretPattern(), QStringLiteral("\\1\"***\""));
     out.replace(formSecretPattern(), QStringLiteral("\\1***"));
     out.replace(headerSecretPattern(), QStringLiteral("\\1***"));

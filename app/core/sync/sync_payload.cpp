@@ -149,6 +149,22 @@ std::optional<SqliteValue> syncBindValue(const SyncJson& value) {
     return std::nullopt;
 }
 
+std::optional<SqliteValue> syncStoredValue(const QString& table, const QString& column,
+                                           const SyncJson& value) {
+    const SyncTableShape* shape = syncTableShape(table);
+    if (!shape || !shape->columns.contains(column)) return std::nullopt;
+    if (shape->moneyColumns.contains(column) && value.is_number()) {
+        const double major = value.get<double>();
+        if (!std::isfinite(major) || std::fabs(major) > 9.0e16) return std::nullopt;
+        return SqliteValue(int64_t(toMinorUnits(major)));
+    }
+    if (table == QLatin1String("sales") && column == QLatin1String("order_status") &&
+        !(value.is_string() && (value == "open" || value == "closed"))) {
+        return SqliteValue(QStringLiteral("closed"));
+    }
+    return syncBindValue(value);
+}
+
 namespace {
 
 // The statement texts of one table and column list.

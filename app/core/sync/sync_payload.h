@@ -38,6 +38,12 @@ std::optional<QDateTime> syncToDateTimeOrNull(const SyncJson& value);
 // None for an object or an array, which no column can hold.
 std::optional<SqliteValue> syncBindValue(const SyncJson& value);
 
+// A received value of a column as the whitelisted upsert stores it (money numbers in minor
+// units, a sale's order status other than "open" or "closed" as "closed"); none for a column
+// the table does not accept and for a value no column can hold.
+std::optional<SqliteValue> syncStoredValue(const QString& table, const QString& column,
+                                           const SyncJson& value);
+
 // The whitelisted "insert or update by id" of one row.
 struct SyncUpsertStatement {
     QString sql;

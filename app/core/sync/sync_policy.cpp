@@ -99,7 +99,7 @@ Task<std::optional<bool>> SyncPolicy::applyRemoteSyncPolicy(BusinessesData busin
         co_return std::nullopt;
     }
     if (!response.isSuccess()) co_return std::nullopt;
-    const auto answer = parseSyncJsonObject(body);
+    const auto answer = response.jsonObject();
     if (!answer || !syncAnswerOk(*answer)) co_return std::nullopt;
 
     const QJsonValue remoteSwitch = answer->value(QStringLiteral("sync_enabled_remote"));
@@ -141,7 +141,7 @@ Task<void> SyncPolicy::pushRemoteSyncPolicy(QString businessId, bool enabled, QS
         syncJsonBytes(request)));
     const QString body = response.text();
     if (response.isSuccess()) {
-        const auto answer = parseSyncJsonObject(body);
+        const auto answer = response.jsonObject();
         if (!answer || !syncAnswerOk(*answer)) {
             throw PlainException(QStringLiteral("set_sync_policy invalid response"));
         }

@@ -14,6 +14,7 @@
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/asset_transfer.h"
+#include "core/sync/business_import.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json_reader.h"
@@ -90,7 +91,9 @@ Task<std::shared_ptr<SyncPuller::ReadPage>> readAnswer(SyncHttpResponse response
 Task<std::shared_ptr<SyncPuller::ReadPage>> askAhead(SyncHttpRequest request,
                                                      SyncTimeouts timeouts) {
     SyncHttpResponse response = co_await awaitFuture(sendSyncRequest(request, timeouts));
-    if (syncJsonNestsDeeperThan(response.body)) {
+    const QFuture<bool> checking =
+        QtConcurrent::run([body = response.body] { return syncJsonNestsDeeperThan(body); });
+    if (co_await awaitFuture(checking)) {
         throw PlainException(syncJsonTooDeepRefusal(QStringLiteral("sync_pull.php")));
     }
     const Task<std::shared_ptr<SyncPuller::ReadPage>> reading = readAnswer(std::move(response));
@@ -169,7 +172,7 @@ Task<std::shared_ptr<SyncPuller::ReadPage>> SyncPuller::readPage(QString busines
         if (page && page->response.isSuccess()) co_return page;
     }
     const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
-    SyncHttpResponse response = co_await requests_.send(request);
+    SyncHttpResponse response = co_await requests_.send(request, SyncAnswerReading::none);
     const Task<std::shared_ptr<ReadPage>> reading = readAnswer(std::move(response));
     co_return co_await reading;
 }
@@ -235,7 +238,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     if (!response.isSuccess()) {
         if (co_await requests_.handleConflictResponse(text, businessId, response.status)) {
             co_await storeCursor(businessId, stored, QStringLiteral("pull_conflict_409"));
-        } else if (SyncRequests::isUnknownSyncCodeResponse(text, response.status)) {
+        } else if (SyncRequests::isUnknownSyncCodeResponse(response)) {
             co_await awaitFuture(context_->db->markBusinessTreePending(businessId));
             co_await storeCursor(businessId, 0,
                                  QStringLiteral("pull_unknown_sync_code_seed_pending"));
@@ -382,6 +385,8 @@ struct AppliedPage {
     int merged = 0;
     // Kept changes dropped for their age or their number.
     int64_t dropped = 0;
+    // The business was marked for a snapshot reconciliation, which brings dropped changes back.
+    bool markedForSnapshot = false;
     // A product image or the logo still waits for its download.
     bool markersLeft = false;
     // The business's turn, closed after the page when it was asked to and nothing is left
@@ -462,13 +467,21 @@ void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
     }
 }
 
+// Whether a page that drops kept changes may mark its business for the snapshot that brings
+// them back, and whether a mark is owed for changes dropped while it might not.
+struct SnapshotMark {
+    bool allowed = true;
+    bool owed = false;
+};
+
 // The page in one transaction, each change behind its own savepoint: the writes, the
 // "rows waiting for upload win" test and the synced marks together, so no edit of the user
 // lands in between. Then the kept changes whose sale came with the page, the open orders'
 // totals and the tombstones of the applied rows.
 AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
                            std::vector<PulledChange>& changes, const QDateTime& now, bool caughtUp,
-                           int64_t cursor, const std::optional<SyncTurnClose>& close) {
+                           int64_t cursor, const std::optional<SyncTurnClose>& close,
+                           const SnapshotMark& mark) {
     return s.transaction([&] {
         AppliedPage page;
         AppliedIds appliedIds;
@@ -484,6 +497,12 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
         page.dropped = sync_parked_changes::dropExpired(s, businessId, now);
+        // Marked before the drop commits: a till stopped right after it still takes the
+        // snapshot that brings the dropped changes back.
+        if (mark.allowed && (page.dropped > 0 || mark.owed)) {
+            preferences.setBool(BusinessImporter::reconciliationPreferenceKey(businessId), false);
+            page.markedForSnapshot = true;
+        }
         page.applied = appliedIds.take();
         keepOneSettlingOfPulledPayments(s, businessId, page.applied, now, page);
         // A page that fills the limit has more behind it: an open order may have come
@@ -595,11 +614,13 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
             : std::nullopt;
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
+    SnapshotMarks& marks = snapshotMarks_[businessId];
+    const SnapshotMark mark{context_->elapsedMs() >= marks.nextAllowedMs, marks.owed};
     const QFuture<AppliedPage> applying =
         context_->db->run([preferences, businessId, jobs = std::move(jobs), now, caughtUp, cursor,
-                           close](DbSession& s) mutable {
-            AppliedPage page =
-                applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor, close);
+                           close, mark](DbSession& s) mutable {
+            AppliedPage page = applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp,
+                                              cursor, close, mark);
             // A page's thousands of values cost about as much to free as to read: they are let
             // go on a thread of their own, neither this one nor the one that waits for it.
             QThreadPool::globalInstance()->start([applied = std::move(jobs)] {});
@@ -622,6 +643,7 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
                           .arg(sync_parked_changes::kKeptDays)
                           .arg(sync_parked_changes::kMostKept));
     }
+    noteSnapshotMark(businessId, page.dropped > 0, page.markedForSnapshot);
     if (page.parked > 0 || page.merged > 0) {
         context_->log(QStringLiteral("Pull kept %1 changes aside and merged %2 into rows that "
                                      "wait for upload")
@@ -648,4 +670,20 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
                            deferredLocal ? QStringLiteral("true") : QStringLiteral("false")));
     co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
     co_return true;
+}
+
+void SyncPuller::noteSnapshotMark(const QString& businessId, bool dropped, bool marked) {
+    SnapshotMarks& marks = snapshotMarks_[businessId];
+    if (marked) {
+        const qint64 delay =
+            std::min(kSnapshotMarkMaxDelayMs, kSnapshotMarkDelayMs << std::min(marks.marks, 20));
+        ++marks.marks;
+        marks.nextAllowedMs = context_->elapsedMs() + delay;
+        marks.owed = false;
+        context_->log(QStringLiteral("Business %1 marked for a snapshot reconciliation: it brings "
+                                     "back the changes dropped from those kept aside")
+                          .arg(businessId));
+    } else if (dropped) {
+        marks.owed = true;
+    }
 }

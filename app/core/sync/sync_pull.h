@@ -26,6 +26,10 @@ public:
     // The fewest changes a page is asked for after pages too large to read.
     static constexpr int kSmallestPageLimit = 1;
     static constexpr int64_t kStartupLookBack = 10;
+    // The least wait between two snapshot reconciliations asked for by changes dropped from
+    // those kept aside, doubling with each up to the most.
+    static constexpr qint64 kSnapshotMarkDelayMs = 60 * 1000;
+    static constexpr qint64 kSnapshotMarkMaxDelayMs = 6 * 60 * 60 * 1000;
 
     struct Hooks {
         // The full snapshot import for a cursor the server no longer keeps history for;
@@ -105,6 +109,9 @@ private:
     Task<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
                                      QString syncCode, bool* deferredAssets);
     Task<void> storeCursor(QString businessId, int64_t cursor, std::optional<QString> error);
+    // After a page's job: a mark made starts the wait before the next; changes dropped
+    // while a mark had to wait owe one.
+    void noteSnapshotMark(const QString& businessId, bool dropped, bool marked);
 
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;
@@ -122,4 +129,15 @@ private:
     std::optional<PageAhead> pageAhead_;
     Reach lastReach_;
     std::optional<SyncTurnClosed> closedTurn_;
+    // Kept changes dropped at their bound mark their business for a snapshot reconciliation,
+    // which brings them back once their parents are on the server. Their parents may never
+    // come, and the snapshot keeps them aside again: each mark waits longer than the one
+    // before (kSnapshotMarkDelayMs, doubling up to kSnapshotMarkMaxDelayMs), so such a
+    // server costs a snapshot now and then, not one at every pass.
+    struct SnapshotMarks {
+        int marks = 0;
+        qint64 nextAllowedMs = 0;  // on the engine's steady count
+        bool owed = false;
+    };
+    std::map<QString, SnapshotMarks> snapshotMarks_;
 };

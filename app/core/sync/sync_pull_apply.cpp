@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QAnyStringView>
+#include <algorithm>
 
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
@@ -223,7 +224,8 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       businessId_(std::move(businessId)),
       now_(std::move(now)),
       mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
-      entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)) {}
+      entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)),
+      pushed_(sync_pushed_values::live(s, now_.toMSecsSinceEpoch())) {}
 
 PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
     const bool mayBeParent = !change.isDelete && (change.table == QLatin1String("sales") ||
@@ -317,13 +319,24 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     out.openOrderCandidate = openOrderCandidate(s, change);
     // A newer change of the row than the copy kept aside, if any.
     if (mayHoldParked_) sync_parked_changes::drop(s, businessId, change.table, change.rowId);
+    std::vector<sync_pushed_values::Entry> stale;
+    if (!pushed_.isEmpty()) {
+        if (change.isDelete) {
+            pushed_.remove(sync_pushed_values::rowKey(change.table, change.rowId));
+            sync_pushed_values::forgetRow(s, change.table, change.rowId);
+        } else {
+            stale = takeStaleColumns(change);
+        }
+    }
     if (local.isPending()) {
         const std::optional<QSet<QString>> localColumns =
             change.isDelete ? std::nullopt
                             : sync_changed_columns::read(s, change.table, change.rowId);
         if (localColumns) {
-            skippingRefused(s, change, out,
-                            [&] { mergeIntoWaitingRow(s, change, *localColumns, out); });
+            skippingRefused(s, change, out, [&] {
+                mergeIntoWaitingRow(s, change, *localColumns, out);
+                keepStaleColumns(change, stale, out);
+            });
             return out;
         }
         out.kind = Kind::deferredLocal;
@@ -355,12 +368,74 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         }
         out.touchedTables << change.table;
         out.kind = Kind::applied;
+        if (!stale.empty()) {
+            skippingRefused(s, change, out, [&] { keepStaleColumns(change, stale, out); });
+        }
         return out;
     }
     skippingRefused(s, change, out, [&] {
         applyUpsert(s, businessId, change, build, local, now_, entriesOfDeletedRowsPossible_, out);
+        if (out.kind == Kind::applied) keepStaleColumns(change, stale, out);
     });
     return out;
+}
+
+std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(PulledChange& change) {
+    std::vector<sync_pushed_values::Entry> stale;
+    const auto found = pushed_.find(sync_pushed_values::rowKey(change.table, change.rowId));
+    if (found == pushed_.end()) return stale;
+    std::vector<sync_pushed_values::Entry>& entries = found.value();
+    for (auto it = entries.begin(); it != entries.end();) {
+        const std::string key = it->column.toStdString();
+        const auto value = change.payload.find(key);
+        const std::optional<SqliteValue> pulled =
+            value == change.payload.end() ? std::nullopt
+                                          : syncStoredValue(change.table, it->column, *value);
+        if (!pulled) {
+            ++it;
+            continue;
+        }
+        if (sync_pushed_values::sameStoredValue(*pulled, it->sent)) {
+            // The server holds the value sent: a copy that sets it back from here on is stale.
+            if (!it->echoed) {
+                it->echoed = true;
+                sync_pushed_values::markEchoed(s_, change.table, change.rowId, it->column);
+            }
+        } else if (it->echoed && std::any_of(it->replaced.begin(), it->replaced.end(),
+                                             [&](const SqliteValue& replaced) {
+                                                 return sync_pushed_values::sameStoredValue(
+                                                     *pulled, replaced);
+                                             })) {
+            stale.push_back(*it);
+            change.payload.erase(key);
+        } else if (it->echoed) {
+            // A newer value from elsewhere: it stands, and so does whatever follows it.
+            sync_pushed_values::forget(s_, change.table, change.rowId, it->column);
+            it = entries.erase(it);
+            continue;
+        }
+        // Before the server held the value sent, any copy is older than the push: the push's
+        // own copy follows it in the server's order.
+        ++it;
+    }
+    if (entries.empty()) pushed_.erase(found);
+    return stale;
+}
+
+void PulledChangeApplier::keepStaleColumns(const PulledChange& change,
+                                           const std::vector<sync_pushed_values::Entry>& stale,
+                                           PulledChangeOutcome& out) {
+    if (stale.empty()) return;
+    const QString table = syncTableShape(change.table)->table;
+    sync_pushed_values::keepAsChangedHere(s_, table, change.rowId, stale);
+    QStringList columns;
+    for (const sync_pushed_values::Entry& entry : stale) columns << entry.column;
+    out.log << QStringLiteral(
+                   "Kept %1 of %2 row=%3 over a copy that set it back to the value it replaced; "
+                   "pushing it again")
+                   .arg(columns.join(QLatin1Char(',')), change.table, change.rowId);
+    if (!out.touchedTables.contains(change.table)) out.touchedTables << change.table;
+    out.kind = Kind::merged;
 }
 
 std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::applyArrived() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/sync_pushed_values.h"
 #include "core/sync/sync_json.h"
 
 class DbSession;
@@ -65,6 +66,14 @@ public:
 
 private:
     PulledChangeOutcome applyOne(PulledChange& change);
+    // The columns this device pushed of which the change is a stale whole-row copy: it sets
+    // them back to exactly the value they replaced after the server held the one sent. They
+    // are taken out of the change. Notes what the change tells of the others.
+    std::vector<sync_pushed_values::Entry> takeStaleColumns(PulledChange& change);
+    // After the change was written without them: the row waits again with its own values.
+    void keepStaleColumns(const PulledChange& change,
+                          const std::vector<sync_pushed_values::Entry>& stale,
+                          PulledChangeOutcome& out);
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyTaken(
         std::vector<PulledChange> taken);
 
@@ -85,6 +94,8 @@ private:
     // The sales and products applied so far whose kept changes have not been looked for.
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;
+    // What this device pushed of the columns it changed, still remembered, by row.
+    QHash<QString, std::vector<sync_pushed_values::Entry>> pushed_;
     // Changes kept aside that this applier named in a log line, of at most so many.
     static constexpr int kParkedNamedPerPage = 10;
     int namedParked_ = 0;

@@ -8,6 +8,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
+#include "core/database/sync_pushed_values.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_push_body.h"
 #include "core/utils/local_asset_paths.h"
@@ -55,7 +56,12 @@ void writeMarks(DbSession& s, const QString& businessId, const SyncPusher::PushM
     s.transaction([&] {
         for (const auto& [groups, status] : marks.groups) {
             for (const auto& [table, ids] : groups.entries()) {
-                if (!ids.isEmpty()) SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
+                if (ids.isEmpty()) continue;
+                // What the server took of the columns changed here, before the mark forgets
+                // which they were.
+                if (status == SyncStatus::synced)
+                    sync_pushed_values::remember(s, table, ids, marks.nowMs);
+                SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
             }
         }
         if (marks.authEpoch) {
@@ -165,6 +171,7 @@ Task<std::optional<ColumnValues>> SyncPusher::withUploadedImage(PreparedPayload 
 
 Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
     if (context_->halted) co_return;  // a stopped engine marks nothing
+    marks.nowMs = context_->now().toMSecsSinceEpoch();
     const QFuture<void> recording =
         context_->db->run([businessId, marks](DbSession& s) { writeMarks(s, businessId, marks); });
     co_await awaitFuture(recording);
@@ -175,6 +182,7 @@ QFuture<SyncPusher::MarksOutcome> SyncPusher::startRecording(const QString& busi
                                                              PushMarks marks,
                                                              PushMarks fallback) const {
     if (context_->halted) return QtFuture::makeReadyFuture(MarksOutcome{businessId, {}, {}});
+    marks.nowMs = context_->now().toMSecsSinceEpoch();
     return context_->db->run([businessId, marks, fallback](DbSession& s) {
         MarksOutcome outcome{businessId, {}, {}};
         try {
@@ -226,7 +234,7 @@ Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow 
             co_await requests_.handleConflictResponse(text, businessId, response.status);
             co_return false;
         }
-        const auto answer = parseSyncJsonObject(text);
+        const auto answer = response.jsonObject();
         if (!answer || !syncAnswerOk(*answer)) co_return false;
         if (const std::optional<int64_t> epoch = rotatedAuthEpoch(*answer)) {
             PushMarks marks;
@@ -406,10 +414,10 @@ Task<bool> SyncPusher::sendBatch(QString businessId, QByteArray body, SyncIdGrou
             co_return false;
         }
 
-        if (!isSyncJson(text)) {
+        if (!response.isJson()) {
             throw PlainException(QStringLiteral("FormatException: the answer is not JSON"));
         }
-        const auto answer = parseSyncJsonObject(text);
+        const auto answer = response.jsonObject();
         if (!answer || !syncAnswerOk(*answer)) {
             co_await recordOutcome(businessId, failedMarks(included, deferred,
                                                            QStringLiteral("push_invalid_payload")));

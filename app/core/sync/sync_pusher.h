@@ -32,6 +32,8 @@ public:
         bool recordPushAt = true;
         std::optional<QString> error;
         std::optional<int64_t> authEpoch;
+        // The engine's time of the marks, for the memory of what was pushed.
+        qint64 nowMs = 0;
     };
 
     SyncPusher(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,

@@ -1,5 +1,7 @@
 #include "core/sync/sync_requests.h"
 
+#include <QtConcurrent>
+
 #include "core/database/daos/business_dao.h"
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
@@ -18,7 +20,8 @@ BusinessesCompanion switchedOff(const QString& businessId) {
 
 }  // namespace
 
-Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
+Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request,
+                                          SyncAnswerReading reading) const {
     context_->throwIfHalted();
     const QString script = syncScriptName(request.url);
     const SyncAnswerLimit limit = syncAnswerLimit(script);
@@ -26,7 +29,15 @@ Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
         co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
     // An answer that arrives after the engine stopped is dropped unread.
     context_->throwIfHalted();
-    if (limit.json && syncJsonNestsDeeperThan(response.body)) {
+    if (response.body.isEmpty()) co_return response;
+    // Read on a thread of the pool: even a small script's answer may hold megabytes. An
+    // error's body is read whole for the helpers below, whatever the caller reads itself.
+    const SyncAnswerReading how = response.isSuccess() ? reading : SyncAnswerReading::object;
+    const QFuture<std::shared_ptr<const SyncAnswerRead>> readingBody = QtConcurrent::run(
+        [body = response.body, json = limit.json, how] { return readSyncAnswer(body, json, how); });
+    response.read = co_await awaitFuture(readingBody);
+    context_->throwIfHalted();
+    if (response.read->tooDeep) {
         const QString refusal = syncJsonTooDeepRefusal(script);
         context_->log(refusal);
         throw PlainException(refusal);
@@ -40,7 +51,16 @@ void SyncRequests::logHttpResponse(const QString& label, const QString& body, in
 }
 
 QString SyncRequests::serverErrorMessage(const QString& body, const QString& fallback) {
-    const auto answer = parseSyncJsonObject(body);
+    return serverErrorMessage(parseSyncJsonObject(body), fallback);
+}
+
+QString SyncRequests::serverErrorMessage(const SyncHttpResponse& response,
+                                         const QString& fallback) {
+    return serverErrorMessage(response.jsonObject(), fallback);
+}
+
+QString SyncRequests::serverErrorMessage(const std::optional<QJsonObject>& answer,
+                                         const QString& fallback) {
     if (!answer) return fallback;
     const QJsonValue error = answer->value(QStringLiteral("error"));
     if (error.isString() && !error.toString().trimmed().isEmpty()) return error.toString();
@@ -49,8 +69,18 @@ QString SyncRequests::serverErrorMessage(const QString& body, const QString& fal
 
 bool SyncRequests::isUnknownSyncCodeResponse(const QString& body, int status) {
     if (status != 404) return false;
+    return isUnknownSyncCodeAnswer(body, parseSyncJsonObject(body));
+}
+
+bool SyncRequests::isUnknownSyncCodeResponse(const SyncHttpResponse& response) {
+    if (response.status != 404) return false;
+    return isUnknownSyncCodeAnswer(response.text(), response.jsonObject());
+}
+
+bool SyncRequests::isUnknownSyncCodeAnswer(const QString& body,
+                                           const std::optional<QJsonObject>& answer) {
     static const QString marker = QStringLiteral("unknown sync code");
-    if (const auto answer = parseSyncJsonObject(body)) {
+    if (answer) {
         const QJsonValue error = answer->value(QStringLiteral("error"));
         if (error.isString() && error.toString().toLower().contains(marker)) return true;
     }

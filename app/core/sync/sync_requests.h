@@ -26,13 +26,19 @@ public:
     explicit SyncRequests(std::shared_ptr<const SyncContext> context)
         : context_(std::move(context)) {}
 
-    Task<SyncHttpResponse> send(SyncHttpRequest request) const;
+    // The answer with its body read as `reading` asks, off the main thread; a JSON answer
+    // nested too deeply fails here, logged.
+    Task<SyncHttpResponse> send(SyncHttpRequest request,
+                                SyncAnswerReading reading = SyncAnswerReading::object) const;
     // Logs the answer's line (syncHttpResponseLogLine), the sync code kept out of it.
     void logHttpResponse(const QString& label, const QString& body, int status,
                          const QString& syncCode = {}) const;
 
     static QString serverErrorMessage(const QString& body, const QString& fallback);
+    // The same for an answer read by send, without parsing it again.
+    static QString serverErrorMessage(const SyncHttpResponse& response, const QString& fallback);
     static bool isUnknownSyncCodeResponse(const QString& body, int status);
+    static bool isUnknownSyncCodeResponse(const SyncHttpResponse& response);
     // For a 409 naming a sync code linked elsewhere: switches the business's online sync
     // off locally and yields true. Never fails.
     Task<bool> handleConflictResponse(QString body, QString businessId, int status) const;
@@ -44,5 +50,10 @@ public:
                               QString baseUrl, QString syncCode) const;
 
 private:
+    static QString serverErrorMessage(const std::optional<QJsonObject>& answer,
+                                      const QString& fallback);
+    static bool isUnknownSyncCodeAnswer(const QString& body,
+                                        const std::optional<QJsonObject>& answer);
+
     std::shared_ptr<const SyncContext> context_;
 };

@@ -1,6 +1,7 @@
 #include "core/sync/sync_service.h"
 
 #include <QFuture>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "core/database/db_session.h"
 #include "core/database/device_numbering.h"
 #include "core/database/sync_bookkeeping.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/asset_transfer.h"
 #include "core/sync/sync_endpoint.h"
@@ -231,6 +233,32 @@ Task<void> SyncService::checkPendingLocalChanges() {
         context_->log(QStringLiteral("Immediate local-change sync deferred: ") +
                       errorDisplayText(e));
     }
+}
+
+Task<void> SyncService::requestRealtimeSync() {
+    auto self = shared_from_this();
+    if (stopped_) co_return;
+    const int spread = context_->options.intervals.realtimeEditedSpreadMs;
+    bool edited = false;
+    if (spread > 0) {
+        try {
+            const QFuture<bool> checking =
+                context_->db->run([](DbSession& s) { return sync_changed_columns::anyEntry(s); });
+            edited = co_await awaitFuture(checking);
+        } catch (const std::exception&) {
+            // Unknown: the pass is asked for at once, as without edited rows.
+        }
+    }
+    if (!edited) {
+        requestSync();
+        co_return;
+    }
+    // Two tills woken by one notice that pass at the same moment each push the whole row of
+    // an edit the other has not pulled yet.
+    const int wait = int(QRandomGenerator::global()->bounded(spread));
+    context_->log(
+        QStringLiteral("Realtime notice while edited rows wait: pass in %1 ms").arg(wait));
+    QTimer::singleShot(wait, this, [this] { requestSync(); });
 }
 
 QFuture<void> SyncService::runOnce(bool isStartupRun) {
@@ -685,7 +713,7 @@ void SyncService::refreshRealtime() {
             return service ? service->identity_.ensureDeviceId() : QString();
         };
         hooks.requestSync = [weak] {
-            if (const auto service = weak.lock()) service->requestSync();
+            if (const auto service = weak.lock()) service->requestRealtimeSync();
         };
         realtime_ = std::make_shared<SyncRealtimeSockets>(context_, std::move(hooks));
     }

@@ -102,6 +102,8 @@ private:
     void requestSync();
     void schedulePendingLocalChangeSync();
     Task<void> checkPendingLocalChanges();
+    // A pass asked for by a realtime notice, spread out while rows edited here wait.
+    Task<void> requestRealtimeSync();
     Task<void> runPass(bool isStartupRun);
     Task<PassOutcome> passBody(bool isStartupRun);
     // One business of a pass; false when it saw a failure.

@@ -23,6 +23,9 @@ struct SyncIntervals {
     // open within the connect limit and is pinged at the ping interval; reconnections wait
     // 2, 2, 4, 8, 16, then 32 of the reconnect unit.
     int realtimeSyncDelayMs = 250;
+    // A notice that reaches a till holding rows edited here waits a random time below this
+    // besides: tills woken by one notice then seldom pass at the same moment.
+    int realtimeEditedSpreadMs = 2000;
     int realtimeConnectTimeoutMs = 12000;
     int realtimePingMs = 25000;
     int realtimeReconnectUnitMs = 1000;

@@ -157,7 +157,7 @@ Task<QString> SyncRealtimeSockets::requestToken(ConnectionPtr connection) {
     if (!response.isSuccess()) {
         throw PlainException(QStringLiteral("socket token HTTP %1").arg(response.status));
     }
-    const auto answer = parseSyncJsonObject(text);
+    const auto answer = response.jsonObject();
     const QJsonValue token = answer ? answer->value(QStringLiteral("token")) : QJsonValue();
     if (!token.isString() || token.toString().isEmpty()) {
         throw PlainException(QStringLiteral("Socket token missing"));

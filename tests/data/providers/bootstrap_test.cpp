@@ -78,6 +78,8 @@ TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
                 {support + "/product_images/tea.png"});
             // A file of that version has no trigger naming the column.
             s.execute("DROP TRIGGER trg_categories_sync_changed_columns");
+            // Nor does the connection's own, which every open makes.
+            s.execute("DROP TRIGGER temp.trg_categories_sync_replaced_values");
             s.execute("ALTER TABLE categories DROP COLUMN icon_name");
         }));
     }

@@ -148,6 +148,63 @@ TEST_F(ConcurrentEditsTest, EditsOfDifferentColumnsOfOneProductBothSurvive) {
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
 }
 
+// One realtime notice wakes both tills, whose passes then start together: each pushes its
+// whole row of the product before it pulls the other's. One till renames the product (or
+// sells it, moving its stock) while the other reprices it; after the next passes, again
+// together, both changes hold on both tills and the server.
+TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
+    const Edit rename = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
+    };
+    const Edit sell = [](TestDb& d, const QString& p) { sellOne(d, p, 2); };
+    const Edit reprice = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
+    };
+    struct Case {
+        const char* label;
+        Edit here;
+        Edit there;
+        QString expected;
+        int64_t stock;
+    };
+    const Case cases[] = {
+        {"name against price", rename, reprice, "Green tea|SKU-0|1475", 100000},
+        {"price against name", reprice, rename, "Green tea|SKU-0|1475", 100000},
+        {"a sale's stock move against price", sell, reprice, "Tea|SKU-0|1475", 99998},
+        {"price against a sale's stock move", reprice, sell, "Tea|SKU-0|1475", 99998},
+    };
+    QStringList products;
+    for (int i = 0; i < 4; ++i) products << QStringLiteral("t%1").arg(i);
+    shopOnBothTills(products);
+    const auto passTogether = [this] {
+        engine->clearRetryBackoff();
+        otherEngine->clearRetryBackoff();
+        const QFuture<void> here = engine->runOnce();
+        const QFuture<void> there = otherEngine->runOnce();
+        waitFor(here);
+        waitFor(there);
+    };
+    int next = 0;
+    for (const Case& c : cases) {
+        const QString p = products[next++];
+        SCOPED_TRACE(c.label);
+        c.here(t, p);
+        c.there(other, p);
+        for (int round = 0; round < 3; ++round) passTogether();
+        EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
+        EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
+        EXPECT_EQ(serverProductFacts(p), c.expected);
+        EXPECT_EQ(status("products", p), "synced");
+        EXPECT_EQ(otherStatus("products", p), "synced");
+        for (TestDb* d : {&t, &other}) {
+            EXPECT_EQ(d->count(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), {p}),
+                      c.stock);
+        }
+    }
+    EXPECT_EQ(stockOffItsJournal(t), QStringList());
+    EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
 // An engine without realtime sockets: a notice wakes every till at once, and two tills
 // that both hold edits of one row and pass at the same moment both pull before either
 // pushes, which only the server can sort out. Here the tills' own timers alone drive them.

@@ -215,6 +215,64 @@ TEST_F(SyncOrderTest, ChangesKeptAsideAreBoundedCountedAndDroppedWithOneLine) {
     EXPECT_FALSE(otherLogged("pulled changes kept aside wait"));
 }
 
+// 5,010 lines handed before their sales on a device whose one-time reconciliation ran long
+// ago: the ten oldest are dropped at the bound, and the business is marked for a snapshot
+// reconciliation, which brings them back once their sales are there.
+TEST_F(SyncOrderTest, LinesDroppedAtTheBoundComeBackWithASnapshot) {
+    BusinessRecord& business = server.state().createBusiness(kBusiness, kCode);
+    business.upsertRow("businesses", kBusiness,
+                       Json{{"id", kBusiness}, {"name", "Shop"}, {"created_at", 100}});
+    addKnownBusinessOnOther();
+    other.preferences->setBool(BusinessImporter::lineRepairPreferenceKey(kBusiness), true);
+    const int64_t count = sync_parked_changes::kMostKept + 10;
+    for (int64_t n = 0; n < count; ++n) {
+        const QString id = QStringLiteral("line-%1").arg(n);
+        const Json line = saleLine(id, QStringLiteral("sale-%1").arg(n));
+        business.upsertRow("sale_items", id, line);
+        injectChange("sale_items", id, "upsert", line);
+    }
+    // Other changes fill the page of the last lines: all 5,010 are kept aside at its end.
+    const Json customer{
+        {"id", "c1"}, {"business_id", kBusiness}, {"name", "Ann"}, {"created_at", 100}};
+    business.upsertRow("customers", "c1", customer);
+    for (int n = 0; n < 190; ++n) injectChange("customers", "c1", "upsert", customer);
+    for (int64_t n = 0; n < count; ++n) {
+        const QString id = QStringLiteral("sale-%1").arg(n);
+        Json sale = saleRow(id);
+        sale["device_sequence"] = n + 1;
+        business.upsertRow("sales", id, sale);
+        injectChange("sales", id, "upsert", sale);
+    }
+    server.faults().resetCounts();
+    const auto reconciled = [&] {
+        return other.preferences->getBool(BusinessImporter::reconciliationPreferenceKey(kBusiness))
+            .value_or(false);
+    };
+    int passes = 0;
+    while ((otherCursor() < serverBusiness()->lastCursor || !reconciled()) && passes < 80) {
+        runOtherPass();
+        ++passes;
+    }
+    ASSERT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    ASSERT_TRUE(otherLogged("Dropped 10 changes kept aside")) << otherTrace();
+    EXPECT_TRUE(otherLogged("Business b1 marked for a snapshot reconciliation"));
+    EXPECT_TRUE(reconciled());
+    EXPECT_EQ(requests("export_business.php"), 1);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sales"), count);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM "
+                          "sale_items i WHERE i.sale_id = s.id)"),
+              0);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_items"), count);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_items WHERE id = 'line-0' AND "
+                          "sync_status = 'synced'"),
+              1);
+    EXPECT_EQ(parkedOnOther(), 0);
+    // Once back, nothing more is asked for.
+    server.faults().resetCounts();
+    runOtherPass();
+    EXPECT_EQ(requests("export_business.php"), 0);
+}
+
 // A stock adjustment pulled before its product waits for it, and moves the product's stock
 // once the product comes: stock equals its journal.
 TEST_F(SyncOrderTest, AStockAdjustmentPulledBeforeItsProductWaitsForIt) {

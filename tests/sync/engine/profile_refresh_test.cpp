@@ -107,6 +107,30 @@ TEST_F(ProfileRefreshTest, AClockSetBackADayDoesNotPutTheNextProbeOffForADay) {
     EXPECT_TRUE(logged("Startup business profile refresh skipped: metadata unchanged for b1"));
 }
 
+// A metadata answer of hundreds of thousands of keys (the server's to choose, up to the
+// 16 MiB an answer is held in) is read in time linear in its keys: a reader that looked for
+// each key among those before it took minutes for this one.
+TEST_F(ProfileRefreshTest, AMetadataAnswerOfManyKeysIsReadAndCompared) {
+    seedSyncedBusiness();
+    startupPass();
+    ASSERT_TRUE(storedFingerprint());
+    QByteArray meta = R"({"ok": true, "business_id": "b1", "updated_at": 77, "server_cursor": 5)";
+    for (int i = 0; i < 400000; ++i) meta += ",\"x" + QByteArray::number(i) + "\":0";
+    meta += '}';
+    const QString fingerprint = QStringLiteral("b1|77|0|true|0|0||5");
+    t.preferences->setString(startupBusinessMetaFingerprintKey(kBusiness), fingerprint);
+    clock->advance(121000);
+    server.faults().resetCounts();
+    server.faults().set("export_business.php", {.body = meta, .times = 1});
+    logs.clear();
+
+    startupPass();
+
+    EXPECT_TRUE(logged("Startup business profile refresh skipped: metadata unchanged for b1"));
+    EXPECT_EQ(requests("export_business.php"), 1);
+    EXPECT_EQ(storedFingerprint(), fingerprint);
+}
+
 TEST_F(ProfileRefreshTest, ARowWaitingForUploadIsNeverRefreshed) {
     seedSyncedBusiness();
     renameOnServer("Theirs");

@@ -170,6 +170,53 @@ TEST_F(RealtimeTest, TheSecondDeviceStartsAPassWhenTheFirstPushes) {
     first->stop();
 }
 
+// Tills woken by one notice would pass at the same moment: one that holds rows edited here
+// waits a random time below two seconds first; one without asks for its pass at once.
+TEST_F(RealtimeTest, ANoticeToATillHoldingEditedRowsIsSpreadByARandomShortWait) {
+    addBusiness();
+    addProduct("p1");
+    server.state().createBusiness(kBusiness, kCode);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return authenticated() == 1 && !engine->isRunning(); }));
+    ASSERT_EQ(status("products", "p1"), "synced");
+
+    TestDb a;
+    a.exec(
+        "INSERT INTO businesses (id, name, discount_value, created_at, sync_enabled, sync_code) "
+        "VALUES (?, 'Shop', 0, 100, 1, ?)",
+        {QString(kBusiness), QString(kCode)});
+    SyncServiceOptions o = fastOptions();
+    o.assetDirectory = a.dir.path();
+    o.log = [](const QString&) {};
+    auto first = SyncService::create(a.db, o);
+    const auto pushFromTheOtherTill = [&](const QString& customer) {
+        a.exec("INSERT INTO customers (id, business_id, name, created_at) VALUES (?, ?, 'Ann', 1)",
+               {customer, QString(kBusiness)});
+        first->clearRetryBackoff();
+        waitFor(first->runOnce());
+    };
+
+    const int before = logCount("Sync run started");
+    pushFromTheOtherTill("c1");
+    ASSERT_TRUE(waitUntil([&] { return logCount("Sync run started") > before; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    EXPECT_FALSE(logged("Realtime notice while edited rows wait"));
+
+    t.exec("UPDATE products SET name = 'Green tea' WHERE id = 'p1'");
+    pushFromTheOtherTill("c2");
+    ASSERT_TRUE(waitUntil([&] { return logged("Realtime notice while edited rows wait"); }))
+        << logs.join('\n').toStdString();
+    for (const QString& line : logs) {
+        static const QRegularExpression wait(QStringLiteral("pass in (\\d+) ms$"));
+        const QRegularExpressionMatch m = wait.match(line);
+        if (!line.startsWith("Realtime notice while edited rows wait") || !m.hasMatch()) continue;
+        EXPECT_LT(m.captured(1).toInt(), 2000) << line.toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return status("products", "p1") == "synced"; }))
+        << logs.join('\n').toStdString();
+    first->stop();
+}
+
 TEST_F(RealtimeTest, ABurstOfNoticesAsksForOnePassAndOtherFramesAreIgnored) {
     addBusiness();
     server.state().createBusiness(kBusiness, kCode);

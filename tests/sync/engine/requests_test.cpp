@@ -90,6 +90,47 @@ TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
             EXPECT_FALSE(line.contains(secret, Qt::CaseInsensitive)) << c.label;
         }
     }
+    // Codes the request did not carry, in the forms the app reads as a code, digests in
+    // hexadecimal and base64, and values under any key naming a PIN, salt, hash, token,
+    // secret or password.
+    const QString dashedId =
+        QStringLiteral("K7QX-2MZP-9ABC-DEFG-01234567-89AB-CDEF-0123-456789ABCDEF");
+    const Case unknown[] = {
+        {"recovery code with underscores",
+         "bad " + QString(recovery).replace('-', '_'),
+         {"0123456789ABCDEF", "K7QX_2MZP"}},
+        {"recovery code with dots",
+         "bad " + QString(recovery).replace('-', '.'),
+         {"0123456789ABCDEF", "K7QX.2MZP"}},
+        {"recovery code, id part dashed", "bad " + dashedId, {"01234567-89AB", "K7QX-2MZP"}},
+        {"recovery code, lower case", "bad " + dashedId.toLower(), {"01234567", "k7qx"}},
+        {"a 40-hex digest", "sha1 " + QString(40, QLatin1Char('c')) + " refused", {"cccccccc"}},
+        {"a base64 digest",
+         R"({"error":"digest n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sFbDwCgg= bad"})",
+         {"n4bQgYhM", "FaO/Txsr"}},
+        {"keys holding pin, salt",
+         R"({"staff_pin":"1234","new_pin": 5678,"salt_value":"xyz-1"})",
+         {"1234", "5678", "xyz-1"}},
+        {"keys holding secret, password",
+         R"({"client_secret":"s3cr3t","old_password":"hunter2","staff_pin_hash":"zz9"})",
+         {"s3cr3t", "hunter2", "zz9"}},
+        {"a bearer credential",
+         R"({"auth":"Bearer eyJhbGciOi.payload-9"})",
+         {"eyJhbGciOi", "payload-9"}},
+        {"a bearer header echoed", "Authorization: bearer abc.DEF-123", {"abc.DEF-123"}},
+        {"form keys", "new_pin=4321&salt_value=q-7", {"4321", "q-7"}},
+    };
+    for (const Case& c : unknown) {
+        const QString preview = syncBodyPreview(c.body, {QString(kCode)});
+        for (const QString& secret : c.hidden) {
+            EXPECT_FALSE(preview.contains(secret, Qt::CaseInsensitive))
+                << c.label << ": " << preview.toStdString();
+        }
+    }
+    // The pairing code written with dots, as the request carried it.
+    EXPECT_EQ(syncBodyPreview("code K7QX.2MZP.9A is linked", {kCode}), "code *** is linked");
+    EXPECT_EQ(syncBodyPreview(R"({"auth_epoch": 5, "ok": false, "rows": 12})"),
+              R"({"auth_epoch": 5, "ok": false, "rows": 12})");
     // What is no secret stays readable.
     EXPECT_EQ(syncBodyPreview(R"({"display_name":"Ann","error":"Unknown sync code"})", {kCode}),
               R"({"display_name":"Ann","error":"Unknown sync code"})");
