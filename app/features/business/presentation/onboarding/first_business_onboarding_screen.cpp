@@ -407,6 +407,7 @@ Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool 
 }
 
 void FirstBusinessOnboardingScreen::closeRestoreProgress() {
-    if (restoreProgress_) restoreProgress_->close();
+    // done() closes it without the reject() that asks for a cancel.
+    if (restoreProgress_) restoreProgress_->done(QDialog::Accepted);
     restoreProgress_ = nullptr;
 }
