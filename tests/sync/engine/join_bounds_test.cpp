@@ -243,17 +243,21 @@ TEST_F(JoinBoundsTest, AValueLargerThanTheAppStoresIsRefusedAsMalformed) {
         return R"({"ok":true,"tables":{"businesses":[)" + businesses + R"(],"products":[)" +
                products + "]}}";
     };
+    // Rows the app would store as they are, but for the one value.
     const struct {
         const char* what;
         QByteArray body;
     } cases[] = {
-        {"a text",
-         answer(shop, R"({"id":"p","business_id":"b1","name":")" + huge + R"(","created_at":1})")},
-        {"a number", answer(shop, R"({"id":"p","business_id":"b1","price":)" +
+        {"a text", answer(shop, R"({"id":"p","business_id":"b1","name":")" + huge +
+                                    R"(","price":1.5,"created_at":1,"updated_at":1})")},
+        {"a number", answer(shop, R"({"id":"p","business_id":"b1","name":"Tea","price":)" +
                                       QByteArray(kSnapshotLargestValueBytes + 10, '7') +
-                                      R"(,"created_at":1})")},
-        {"a row", answer(shop, R"({"id":"p","business_id":"b1","created_at":1)" + wide + "}")},
-        {"the business's row", answer(R"({"id":"b1","name":"Shop")" + wide + "}", "")},
+                                      R"(,"created_at":1,"updated_at":1})")},
+        {"a row", answer(shop, R"({"id":"p","business_id":"b1","name":"Tea","price":1.5,)"
+                               R"("created_at":1,"updated_at":1)" +
+                                   wide + "}")},
+        {"the business's row",
+         answer(R"({"id":"b1","name":"Shop","created_at":100)" + wide + "}", "")},
     };
     otherEngine = SyncService::create(other.db, otherOptions());
     for (const auto& c : cases) {
