@@ -16,8 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QNetworkProxy>
@@ -284,17 +284,20 @@ int runTable(const QList<int64_t>& sizes, bool slowDevice) {
                 {
                     std::unique_ptr<BusyCore> busy;
                     if (slowed) busy = std::make_unique<BusyCore>(lastCore);
-                    figure = runChild({recovery ? QStringLiteral("--recover")
-                                                : QStringLiteral("--join"),
-                                       url, QString::number(sales)},
-                                      slowed ? lastCore : -1);
+                    figure =
+                        runChild({recovery ? QStringLiteral("--recover") : QStringLiteral("--join"),
+                                  url, QString::number(sales)},
+                                 slowed ? lastCore : -1);
                 }
                 server.kill();
                 server.waitForFinished();
                 const QString what = recovery ? QStringLiteral("recover") : QStringLiteral("join");
                 const QString device = slowed ? QStringLiteral("slowed") : QStringLiteral("own");
                 if (!figure.ok || !floor.ok) {
-                    out << QStringLiteral("%1 %2 %3 failed\n").arg(sales, 8).arg(what, 8).arg(device, 7);
+                    out << QStringLiteral("%1 %2 %3 failed\n")
+                               .arg(sales, 8)
+                               .arg(what, 8)
+                               .arg(device, 7);
                     ++failures;
                     out.flush();
                     continue;

@@ -220,8 +220,8 @@ void SyncTestServer::send(QHttpServerResponder& responder, QTcpSocket* socket,
     emit answered(request, reply);
 }
 
-void SyncTestServer::trickle(QTcpSocket* socket, const HttpRequest& request,
-                             const HttpReply& reply, int intervalMs) {
+void SyncTestServer::trickle(QTcpSocket* socket, const HttpRequest& request, const HttpReply& reply,
+                             int intervalMs) {
     QByteArray body = reply.body;
     if (reply.bodyFile) {
         QFile file(reply.bodyFile->fileName());

@@ -30,8 +30,8 @@ Task<void> removeUnfinishedJoinLeftovers(std::shared_ptr<AppDatabase> db, QObjec
     }
     QString failure;
     try {
-        const int64_t rows = co_await awaitFuture(
-            unfinished_join_rows::removeAfterUnfinishedJoins(*db), context);
+        const int64_t rows =
+            co_await awaitFuture(unfinished_join_rows::removeAfterUnfinishedJoins(*db), context);
         if (rows > 0) {
             CrashLogger::breadcrumb(
                 QStringLiteral("Removed %1 row(s) an unfinished join wrote without its business")

@@ -78,9 +78,10 @@ private:
         {
             const std::lock_guard lock(mutex_);
             if (!opened_ || failed_) return false;
+            // Held before the writer can see it, so that its release never comes first.
+            room_->hold(chunk.size());
             queue_.push_back(chunk);
         }
-        room_->hold(chunk.size());
         changed_.notify_all();
         return true;
     }
@@ -163,7 +164,8 @@ QString BusinessImporter::reconciliationPreferenceKey(const QString& businessId)
 }
 
 std::shared_ptr<SyncCancellation> BusinessImporter::startUserRestore() {
-    std::erase_if(userRestores_, [](const std::weak_ptr<SyncCancellation>& r) { return r.expired(); });
+    std::erase_if(userRestores_,
+                  [](const std::weak_ptr<SyncCancellation>& r) { return r.expired(); });
     auto cancellation = std::make_shared<SyncCancellation>();
     userRestores_.push_back(cancellation);
     return cancellation;
@@ -282,8 +284,7 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     const QString pairing = code ? normalizePairingCodeInput(*code) : QString();
     if (pairing.isEmpty())
         throw PlainException(QStringLiteral("Server did not return a pairing code"));
-    co_return co_await importSpooled(spool, std::move(scan), baseUrl, pairing, false,
-                                     cancellation);
+    co_return co_await importSpooled(spool, std::move(scan), baseUrl, pairing, false, cancellation);
 }
 
 Task<SnapshotScan> BusinessImporter::readSpooled(std::shared_ptr<void> spoolHandle, QString script,

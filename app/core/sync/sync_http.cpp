@@ -94,7 +94,9 @@ public:
         if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
         if (request_.bodyRoom) {
             QPointer<Exchange> self(this);
+            // Posted to the exchange's thread; the exchange is alive while this runs.
             request_.bodyRoom->setWake([self] {
+                if (self.isNull()) return;
                 QMetaObject::invokeMethod(
                     self.data(),
                     [self] {
@@ -135,6 +137,9 @@ private:
     void onHead() {
         if (headSeen_) return;
         headSeen_ = true;
+        // Told again now that the exchange is under way: a request with a body (a POST) is
+        // started before the limit given at its creation can reach the connection.
+        if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
         connectTimer_.stop();
         headTimer_.stop();
         readTimer_.start();
@@ -310,14 +315,12 @@ void SyncBodyRoom::hold(qint64 bytes) {
 }
 
 void SyncBodyRoom::release(qint64 bytes) {
-    std::function<void()> wake;
-    {
-        const std::lock_guard lock(mutex_);
-        const bool wasFull = held_ >= capacity_;
-        held_ -= bytes;
-        if (wasFull && held_ < capacity_) wake = wake_;
-    }
-    if (wake) wake();
+    // The wake runs under the lock: an exchange that goes clears it first (setWake), so it is
+    // never woken while it is being destroyed.
+    const std::lock_guard lock(mutex_);
+    const bool wasFull = held_ >= capacity_;
+    held_ -= bytes;
+    if (wasFull && held_ < capacity_ && wake_) wake_();
 }
 
 void SyncBodyRoom::setWake(std::function<void()> wake) {

@@ -47,8 +47,8 @@ public:
     void hold(qint64 bytes);
     // Bytes written: wakes the exchange once it has room again.
     void release(qint64 bytes);
-    // Set by the exchange (on its thread) while it reads; called from whichever thread made
-    // room. None: nobody to wake.
+    // Set by the exchange (on its thread) while it reads; called, under the room's lock, from
+    // whichever thread made room. None: nobody to wake.
     void setWake(std::function<void()> wake);
 
 private:

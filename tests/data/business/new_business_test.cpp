@@ -46,12 +46,15 @@ TEST(NewBusiness, CreatingABusinessRemovesRowsLeftWithoutTheirBusiness) {
             "INSERT INTO products (id, business_id, name, price, created_at, updated_at, "
             "sync_status) VALUES ('p1', 'gone', 'Tea', 100, 0, 0, 'synced'), ('p2', 'gone', "
             "'Own', 100, 0, 0, 'pending')"));
-        t.exec(QStringLiteral("INSERT INTO staff_users (id, business_id, display_name, role, "
-                              "pin_salt, pin_hash, created_at, sync_status) VALUES ('s1', 'gone', "
-                              "'Ada', 'admin', 'x', 'y', 0, 'synced')"));
-        const BusinessEntity made = newBusiness(QStringLiteral("Shop"), QDateTime::currentDateTime());
+        t.exec(
+            QStringLiteral("INSERT INTO staff_users (id, business_id, display_name, role, "
+                           "pin_salt, pin_hash, created_at, sync_status) VALUES ('s1', 'gone', "
+                           "'Ada', 'admin', 'x', 'y', 0, 'synced')"));
+        const BusinessEntity made =
+            newBusiness(QStringLiteral("Shop"), QDateTime::currentDateTime());
         if (first) {
-            await(repo.createFirstBusinessWithAdmin(QStringLiteral("Bo"), made, QStringLiteral("1234")));
+            await(repo.createFirstBusinessWithAdmin(QStringLiteral("Bo"), made,
+                                                    QStringLiteral("1234")));
         } else {
             await(repo.create(made));
         }

@@ -103,40 +103,48 @@ protected:
 
 // A device that does not read the answer as fast as the server sends it holds the server back:
 // what is on its way stays within a few buffers, whatever the size of the export.
-TEST_F(JoinBoundsTest, AJoinReadsNoFasterThanTheDeviceTakesTheAnswer) {
-    ServerThread remote;
-    ASSERT_NE(remote.port(), 0);
-    remote.run([&] { generatedShop(remote.server()); });
-    SyncServiceOptions o = otherOptions();
-    o.baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(remote.port());
-    // The device's main thread is held up on purpose below: no time limit is meant to end it.
-    o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
-    otherEngine = SyncService::create(other.db, o);
-    QFuture<int> joining = otherEngine->restoreBusinessFromSyncCode(kCode);
-    ASSERT_TRUE(waitUntil([&] { return remote.server().streamedBytes() > 4 * kMiB; }, 120000));
+TEST_F(JoinBoundsTest, AJoinOrRecoveryReadsNoFasterThanTheDeviceTakesTheAnswer) {
+    for (const bool recovery : {false, true}) {
+        ServerThread remote;
+        ASSERT_NE(remote.port(), 0);
+        remote.run([&] { generatedShop(remote.server()); });
+        TestDb device;
+        SyncServiceOptions o = otherOptions();
+        o.baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(remote.port());
+        o.assetDirectory = device.dir.path();
+        // The device's main thread is held up on purpose below: no time limit is meant to end
+        // it.
+        o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
+        auto engine = SyncService::create(device.db, o);
+        QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
+                                        : engine->restoreBusinessFromSyncCode(kCode);
+        ASSERT_TRUE(waitUntil([&] { return remote.server().streamedBytes() > 4 * kMiB; }, 120000));
 
-    // The main thread, which takes the answer from the connection, is busy for a while.
-    const qint64 before = remote.server().streamedBytes();
-    qint64 last = before;
-    auto steadySince = std::chrono::steady_clock::now();
-    const auto giveUp = steadySince + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const qint64 now = remote.server().streamedBytes();
-        if (now != last) {
-            last = now;
-            steadySince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - steadySince > std::chrono::seconds(3)) {
-            break;
+        // The main thread, which takes the answer from the connection, is busy for a while.
+        const qint64 before = remote.server().streamedBytes();
+        qint64 last = before;
+        auto steadySince = std::chrono::steady_clock::now();
+        const auto giveUp = steadySince + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const qint64 now = remote.server().streamedBytes();
+            if (now != last) {
+                last = now;
+                steadySince = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - steadySince > std::chrono::seconds(3)) {
+                break;
+            }
+            if (now - before > 32 * kMiB) break;
         }
-        if (now - before > 32 * kMiB) break;
-    }
-    EXPECT_LT(last - before, 32 * kMiB)
-        << "the device took " << (last - before) / kMiB << " MiB while it read none of it";
+        EXPECT_LT(last - before, 32 * kMiB)
+            << "the device took " << (last - before) / kMiB << " MiB while it read none of it"
+            << (recovery ? " (recovery)" : " (join)");
 
-    waitFor(joining, 300000);
-    EXPECT_EQ(failureOf(joining), "") << otherTrace();
-    EXPECT_EQ(count(other, "sales"), kSales);
+        waitFor(joining, 300000);
+        EXPECT_EQ(failureOf(joining), "") << otherTrace();
+        EXPECT_EQ(count(device, "sales"), kSales);
+        engine->stop();
+    }
 }
 
 // A business the join brings is written whole or not at all: a Cancel ends the request or the
@@ -182,16 +190,19 @@ TEST_F(JoinBoundsTest, ACancelledJoinEndsItsRequestAndLeavesNothingWritten) {
 // A killed join leaves rows without their business: joining another business removes them,
 // and rows that wait for upload stay.
 TEST_F(JoinBoundsTest, RowsLeftWithoutTheirBusinessGoWhenAnotherBusinessIsJoined) {
-    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, created_at, "
-                              "updated_at, sync_status) VALUES ('p-gone', 'gone', 'Tea', 100, 0, "
-                              "0, 'synced'), ('p-mine', 'gone', 'Own', 100, 0, 0, 'pending')"));
-    other.exec(QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
-                              "payment_method, created_at, device_id, device_code, "
-                              "device_sequence, sale_number, sync_status) VALUES ('s-gone', "
-                              "'gone', 100, 100, 'Cash', 0, 'd', 'T9', 1, 'T9-1', 'synced')"));
-    other.exec(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, "
-                              "total, sync_status) VALUES ('i-gone', 's-gone', 'p-gone', 1, 100, "
-                              "100, 'synced')"));
+    other.exec(
+        QStringLiteral("INSERT INTO products (id, business_id, name, price, created_at, "
+                       "updated_at, sync_status) VALUES ('p-gone', 'gone', 'Tea', 100, 0, "
+                       "0, 'synced'), ('p-mine', 'gone', 'Own', 100, 0, 0, 'pending')"));
+    other.exec(
+        QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
+                       "payment_method, created_at, device_id, device_code, "
+                       "device_sequence, sale_number, sync_status) VALUES ('s-gone', "
+                       "'gone', 100, 100, 'Cash', 0, 'd', 'T9', 1, 'T9-1', 'synced')"));
+    other.exec(
+        QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, "
+                       "total, sync_status) VALUES ('i-gone', 's-gone', 'p-gone', 1, 100, "
+                       "100, 'synced')"));
     generatedShop(server, 20);
     otherEngine = SyncService::create(other.db, otherOptions());
     QFuture<int> joining = otherEngine->restoreBusinessFromSyncCode(kCode);
@@ -225,8 +236,7 @@ TEST_F(JoinBoundsTest, AnAnswerThatTricklesFailsLikeATimeOut) {
     otherEngine = SyncService::create(other.db, o);
     QFuture<int> joining = otherEngine->restoreBusinessFromSyncCode(kCode);
     waitFor(joining, 60000);
-    EXPECT_EQ(failureOf(joining),
-              "Exception: Answer slower than 1024 bytes a second over 1000 ms");
+    EXPECT_EQ(failureOf(joining), "Exception: Answer slower than 1024 bytes a second over 1000 ms");
     EXPECT_EQ(rowsOnOther(), 0);
 }
 
@@ -266,8 +276,9 @@ TEST_F(JoinBoundsTest, AValueLargerThanTheAppStoresIsRefusedAsMalformed) {
         QFuture<int> joining = otherEngine->restoreBusinessFromSyncCode(kCode);
         waitFor(joining, 120000);
         EXPECT_EQ(failureOf(joining), "Exception: Invalid restore payload") << c.what;
-        EXPECT_TRUE(otherLogged("Refused the answer of export_business.php as malformed: it "
-                                "holds a value larger than 16 MiB"))
+        EXPECT_TRUE(
+            otherLogged("Refused the answer of export_business.php as malformed: it "
+                        "holds a value larger than 16 MiB"))
             << c.what;
         EXPECT_EQ(rowsOnOther(), 0) << c.what;
     }
