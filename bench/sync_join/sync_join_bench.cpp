@@ -6,7 +6,7 @@
 // kernel's high-water mark of the process, VmHWM) is its own. With --slow-device each is also
 // run on a device slower than its server: the till pinned to one core that a busy loop shares,
 // the server free. Goals: the 200,000-sale join and recovery under 300 MB of peak memory, also
-// on the slowed device, and within 3x their floor; the 20,000-sale join within 3x its floor.
+// on the slowed device; the 200,000-sale and the 20,000-sale join within 3x their floor.
 //
 //   bench_sync_join [--sales N,N,...] [--slow-device]   the table (default 20000,200000)
 //   bench_sync_join --join URL SALES                    one join (child)
