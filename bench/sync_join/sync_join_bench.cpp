@@ -1,26 +1,34 @@
-// A till joining a shop of 20,000 and of 200,000 sales by its pairing code, against the
-// loopback server in a process of its own (build/sync_test_server, which makes the shop's
-// rows up while it sends the export), on this machine's disk. Beside each join its floor: the
-// same rows written in one transaction by plain statements. Each figure comes from a process
-// of its own, so that its peak memory is its own. Goals: the 200,000-sale join under 300 MB
-// of peak memory and within 3x its floor, the 20,000-sale join within 3x its floor.
+// A till joining a shop of 20,000 and of 200,000 sales by its pairing code, and recovering it
+// by its recovery code, against the loopback server in a process of its own
+// (build/sync_test_server, which makes the shop's rows up while it sends the export), on this
+// machine's disk. Beside each its floor: the same rows written in one transaction by plain
+// statements. Each figure comes from a process of its own, so that its peak memory (the
+// kernel's high-water mark of the process, VmHWM) is its own. With --slow-device each is also
+// run on a device slower than its server: the till pinned to one core that a busy loop shares,
+// the server free. Goals: the 200,000-sale join and recovery under 300 MB of peak memory, also
+// on the slowed device; the 200,000-sale and the 20,000-sale join within 3x their floor.
 //
-//   bench_sync_join [--sales N,N,...]        the table (default 20000,200000)
-//   bench_sync_join --join URL SALES          one join (child)
-//   bench_sync_join --floor SALES             one floor (child)
+//   bench_sync_join [--sales N,N,...] [--slow-device]   the table (default 20000,200000)
+//   bench_sync_join --join URL SALES                    one join (child)
+//   bench_sync_join --recover URL SALES                 one recovery (child)
+//   bench_sync_join --floor SALES                       one floor (child)
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/database/db_session.h"
 #include "core/sync/sync_service.h"
@@ -29,14 +37,29 @@
 namespace {
 
 const QString kCode = QStringLiteral("K7QX2MZP9A");
+const QString kRecoveryCode =
+    QStringLiteral("ABCD-EFGH-JKLM-NPQR-0123456789ABCDEF0123456789ABCDEF");
 const QString kShop = QStringLiteral("generated-shop");
 constexpr int kProducts = 200;
 constexpr int64_t kBaseTime = 1765000000;
 
+// The process's peak resident memory as the kernel keeps it, in KiB.
 long peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 template <class T>
@@ -50,13 +73,14 @@ bool waitFor(const QFuture<T>& future) {
     return future.isFinished();
 }
 
-// The shop's files go to the disk, not to the RAM disk the tests prefer.
+// The shop's files go to the disk, not to the RAM disk the tests prefer (nor to /tmp, which is
+// one on many systems).
 void onDisk() {
     if (qEnvironmentVariableIsEmpty("TALLYMAR_TEST_TMPDIR"))
-        qputenv("TALLYMAR_TEST_TMPDIR", QByteArrayLiteral("/tmp"));
+        qputenv("TALLYMAR_TEST_TMPDIR", QByteArrayLiteral("/var/tmp"));
 }
 
-int runJoin(const QString& url, int64_t sales) {
+int runJoin(const QString& url, int64_t sales, bool recovery) {
     onDisk();
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     TestDb db;
@@ -69,7 +93,8 @@ int runJoin(const QString& url, int64_t sales) {
     auto engine = SyncService::create(db.db, o);
     QElapsedTimer timer;
     timer.start();
-    QFuture<int> joining = engine->restoreBusinessFromSyncCode(kCode);
+    QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
+                                    : engine->restoreBusinessFromSyncCode(kCode);
     waitFor(joining);
     int imported = 0;
     try {
@@ -170,10 +195,18 @@ struct Figure {
     bool ok = false;
 };
 
-Figure runChild(const QStringList& arguments) {
+// The child on one core (`core` >= 0) or free.
+Figure runChild(const QStringList& arguments, int core = -1) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (core >= 0) {
+        child.start(QStringLiteral("taskset"),
+                    QStringList{QStringLiteral("-c"), QString::number(core),
+                                QCoreApplication::applicationFilePath()} +
+                        arguments);
+    } else {
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    }
     child.waitForFinished(-1);
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     static const QRegularExpression pattern(QStringLiteral("RESULT ([0-9.]+) ([0-9]+) "));
@@ -189,7 +222,8 @@ QString startServer(QProcess& server, int64_t sales) {
         program = QCoreApplication::applicationDirPath() + QStringLiteral("/../sync_test_server");
     server.start(program,
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--generated-shop"),
-                  QStringLiteral("%1:%2").arg(kCode).arg(sales)});
+                  QStringLiteral("%1:%2").arg(kCode).arg(sales),
+                  QStringLiteral("--generated-recovery-code"), kRecoveryCode});
     if (!server.waitForStarted(10000)) return {};
     static const QRegularExpression pattern(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
     QString seen;
@@ -201,41 +235,86 @@ QString startServer(QProcess& server, int64_t sales) {
     return match.hasMatch() ? match.captured(1) + QStringLiteral("/api") : QString();
 }
 
-int runTable(const QList<int64_t>& sizes) {
+// A busy loop on one core, which the slowed device then shares.
+class BusyCore {
+public:
+    explicit BusyCore(int core) {
+        loop_.start(QStringLiteral("taskset"),
+                    {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
+                     QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        loop_.waitForStarted(10000);
+    }
+    ~BusyCore() {
+        loop_.kill();
+        loop_.waitForFinished();
+    }
+
+private:
+    QProcess loop_;
+};
+
+int runTable(const QList<int64_t>& sizes, bool slowDevice) {
     QTextStream out(stdout);
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+    out << QStringLiteral("disk: %1, load at start: %2\n")
+               .arg(QString::fromLocal8Bit(qgetenv("TALLYMAR_TEST_TMPDIR")), loadAverage());
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
                .arg(QStringLiteral("sales"), 8)
-               .arg(QStringLiteral("join s"), 9)
-               .arg(QStringLiteral("join peak MB"), 13)
-               .arg(QStringLiteral("floor s"), 9)
-               .arg(QStringLiteral("floor peak MB"), 14)
-               .arg(QStringLiteral("join/floor"), 11);
+               .arg(QStringLiteral("what"), 8)
+               .arg(QStringLiteral("device"), 7)
+               .arg(QStringLiteral("time s"), 8)
+               .arg(QStringLiteral("peak MB"), 8)
+               .arg(QStringLiteral("floor s"), 8)
+               .arg(QStringLiteral("floor MB"), 9)
+               .arg(QStringLiteral("x floor"), 8)
+               .arg(QStringLiteral("load"));
     out.flush();
+    const int lastCore = std::max(0, QThread::idealThreadCount() - 1);
     int failures = 0;
     for (const int64_t sales : sizes) {
-        QProcess server;
-        const QString url = startServer(server, sales);
-        if (url.isEmpty()) {
-            out << "could not start build/sync_test_server\n";
-            return 1;
-        }
-        const Figure join = runChild({QStringLiteral("--join"), url, QString::number(sales)});
-        server.kill();
-        server.waitForFinished();
         const Figure floor = runChild({QStringLiteral("--floor"), QString::number(sales)});
-        if (!join.ok || !floor.ok) {
-            out << QStringLiteral("%1 failed\n").arg(sales, 8);
-            ++failures;
-            continue;
+        for (const bool slowed : slowDevice ? QList<bool>{false, true} : QList<bool>{false}) {
+            for (const bool recovery : {false, true}) {
+                QProcess server;
+                const QString url = startServer(server, sales);
+                if (url.isEmpty()) {
+                    out << "could not start build/sync_test_server\n";
+                    return 1;
+                }
+                Figure figure;
+                {
+                    std::unique_ptr<BusyCore> busy;
+                    if (slowed) busy = std::make_unique<BusyCore>(lastCore);
+                    figure =
+                        runChild({recovery ? QStringLiteral("--recover") : QStringLiteral("--join"),
+                                  url, QString::number(sales)},
+                                 slowed ? lastCore : -1);
+                }
+                server.kill();
+                server.waitForFinished();
+                const QString what = recovery ? QStringLiteral("recover") : QStringLiteral("join");
+                const QString device = slowed ? QStringLiteral("slowed") : QStringLiteral("own");
+                if (!figure.ok || !floor.ok) {
+                    out << QStringLiteral("%1 %2 %3 failed\n")
+                               .arg(sales, 8)
+                               .arg(what, 8)
+                               .arg(device, 7);
+                    ++failures;
+                    out.flush();
+                    continue;
+                }
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
+                           .arg(sales, 8)
+                           .arg(what, 8)
+                           .arg(device, 7)
+                           .arg(figure.seconds, 8, 'f', 2)
+                           .arg(double(figure.peakKb) / 1024.0, 8, 'f', 1)
+                           .arg(floor.seconds, 8, 'f', 2)
+                           .arg(double(floor.peakKb) / 1024.0, 9, 'f', 1)
+                           .arg(figure.seconds / floor.seconds, 8, 'f', 2)
+                           .arg(loadAverage());
+                out.flush();
+            }
         }
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                   .arg(sales, 8)
-                   .arg(join.seconds, 9, 'f', 2)
-                   .arg(double(join.peakKb) / 1024.0, 13, 'f', 1)
-                   .arg(floor.seconds, 9, 'f', 2)
-                   .arg(double(floor.peakKb) / 1024.0, 14, 'f', 1)
-                   .arg(join.seconds / floor.seconds, 11, 'f', 2);
-        out.flush();
     }
     return failures == 0 ? 0 : 1;
 }
@@ -246,13 +325,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--join"))
-        return runJoin(args[2], args[3].toLongLong());
+        return runJoin(args[2], args[3].toLongLong(), false);
+    if (args.size() == 4 && args[1] == QLatin1String("--recover"))
+        return runJoin(args[2], args[3].toLongLong(), true);
     if (args.size() == 3 && args[1] == QLatin1String("--floor"))
         return runFloor(args[2].toLongLong());
     QList<int64_t> sizes = {20000, 200000};
-    if (args.size() == 3 && args[1] == QLatin1String("--sales")) {
-        sizes.clear();
-        for (const QString& n : args[2].split(QLatin1Char(','))) sizes << n.toLongLong();
+    bool slowDevice = false;
+    for (int k = 1; k < args.size(); ++k) {
+        if (args[k] == QLatin1String("--slow-device")) {
+            slowDevice = true;
+        } else if (args[k] == QLatin1String("--sales") && k + 1 < args.size()) {
+            sizes.clear();
+            for (const QString& n : args[++k].split(QLatin1Char(','))) sizes << n.toLongLong();
+        }
     }
-    return runTable(sizes);
+    onDisk();
+    return runTable(sizes, slowDevice);
 }

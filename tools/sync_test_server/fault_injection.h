@@ -34,6 +34,9 @@ struct ScriptFault {
     // With delayMs: the script runs at once and only its answer waits (a slow line rather
     // than a slow server), so the server has applied what the device may give up on.
     bool delayAnswerOnly = false;
+    // The answer's head goes at once and its body one byte every this many milliseconds, as
+    // from a line that trickles.
+    int trickleMs = 0;
     // The request arrives twice, as behind a proxy that retries: the script runs twice and
     // its answer goes out twice on the connection.
     bool duplicate = false;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "sync_tables.h"
 #include "sync_test_server.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
                        "made-up sales, as CODE:SALES (for benchmarks of a join)."),
         QStringLiteral("code:sales"));
     parser.addOption(generatedOption);
+    const QCommandLineOption recoveryOption(
+        QStringLiteral("generated-recovery-code"),
+        QStringLiteral("The recovery code that recovers the generated shop."),
+        QStringLiteral("code"));
+    parser.addOption(recoveryOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -47,6 +53,8 @@ int main(int argc, char** argv) {
         BusinessRecord& business =
             server.state().createBusiness(QStringLiteral("generated-shop"), parts[0]);
         business.generated = GeneratedShop{sales};
+        if (parser.isSet(recoveryOption))
+            business.recoveryDigest = recoveryCodeDigest(parser.value(recoveryOption));
     }
     const quint16 port = server.listenOnLoopback(static_cast<quint16>(requested));
     if (port == 0) {

@@ -74,16 +74,18 @@ QByteArray rawResponse(const HttpReply& reply) {
 // Sends a file piece by piece, the next piece when the socket has room. The responder's own
 // file transfer keeps writing to a socket the client has hung up on after the socket is gone;
 // here the file is the socket's child, and the sending ends with either.
-void streamFile(QTcpSocket* socket, const HttpReply& reply, std::unique_ptr<QFile> file) {
+void streamFile(QTcpSocket* socket, const HttpReply& reply, std::unique_ptr<QFile> file,
+                std::atomic<qint64>* streamed) {
     constexpr qint64 kPiece = 64 * 1024;
     QFile* source = file.release();
     source->setParent(socket);
     socket->write(rawHead(reply, source->size()));
-    const auto pump = [socket, source] {
+    const auto pump = [socket, source, streamed] {
         while (socket->bytesToWrite() < 4 * kPiece && !source->atEnd()) {
             const QByteArray piece = source->read(kPiece);
             if (piece.isEmpty()) break;
             socket->write(piece);
+            *streamed += piece.size();
         }
         if (source->atEnd()) source->deleteLater();
     };
@@ -154,11 +156,16 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         faults_.mutateReply(script, exchange, reply);
         return reply;
     };
-    auto deliver = [this, exchange, responder, guarded, drop, duplicate](const HttpReply& reply) {
+    auto deliver = [this, exchange, responder, guarded, drop, duplicate,
+                    fault](const HttpReply& reply) {
         if (!guarded) return;
         if (drop == ScriptFault::Drop::afterHandling) {
             emit requestFinished(exchange.method, exchange.path, 0);
             dropLater(guarded);
+            return;
+        }
+        if (fault && fault->trickleMs > 0) {
+            trickle(guarded, exchange, reply, fault->trickleMs);
             return;
         }
         send(*responder, guarded, exchange, reply);
@@ -207,7 +214,7 @@ void SyncTestServer::send(QHttpServerResponder& responder, QTcpSocket* socket,
         // The temporary file may go meanwhile: the handle opened here keeps its bytes.
         auto file = std::make_unique<QFile>(reply.bodyFile->fileName());
         if (file->open(QIODevice::ReadOnly)) {
-            streamFile(socket, reply, std::move(file));
+            streamFile(socket, reply, std::move(file), &streamedBytes_);
             emit requestFinished(request.method, request.path, reply.status);
             return;
         }
@@ -219,6 +226,28 @@ void SyncTestServer::send(QHttpServerResponder& responder, QTcpSocket* socket,
     responder.writeBody(reply.body);
     emit requestFinished(request.method, request.path, reply.status);
     emit answered(request, reply);
+}
+
+void SyncTestServer::trickle(QTcpSocket* socket, const HttpRequest& request, const HttpReply& reply,
+                             int intervalMs) {
+    QByteArray body = reply.body;
+    if (reply.bodyFile) {
+        QFile file(reply.bodyFile->fileName());
+        if (file.open(QIODevice::ReadOnly)) body = file.readAll();
+    }
+    socket->write(rawHead(reply, body.size()));
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(body.mid(*sent, 1));
+        ++*sent;
+    });
+    timer->start(intervalMs);
+    emit requestFinished(request.method, request.path, reply.status);
 }
 
 // Sockets are closed on the next turn of the event loop: the base class still reads from a

@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 
 #include "fault_injection.h"
 #include "http_exchange.h"
@@ -34,6 +35,10 @@ public:
     // The base URL a device would be given, e.g. http://127.0.0.1:<port>/api.
     QUrl baseUrl(const QString& prefix = QStringLiteral("/api")) const;
 
+    // Body bytes of answers sent from a file (a generated shop's snapshot) handed to their
+    // connections so far; read from any thread.
+    qint64 streamedBytes() const { return streamedBytes_.load(); }
+
     SyncServerState& state() { return state_; }
     FaultInjection& faults() { return faults_; }
     SocketHub& sockets() { return sockets_; }
@@ -56,10 +61,13 @@ private:
     void onNewWebSocket();
     void send(QHttpServerResponder& responder, QTcpSocket* socket, const HttpRequest& request,
               const HttpReply& reply);
+    void trickle(QTcpSocket* socket, const HttpRequest& request, const HttpReply& reply,
+                 int intervalMs);
 
     SyncServerState state_;
     FaultInjection faults_;
     SocketHub sockets_;
     int heldBack_ = 0;
     quint16 port_ = 0;
+    std::atomic<qint64> streamedBytes_{0};
 };

@@ -172,6 +172,8 @@ tallymar_data_sources(
   sync_status.h
   table_update.cpp
   table_update.h
+  unfinished_join_rows.cpp
+  unfinished_join_rows.h
   watch_hub.cpp
   watch_hub.h
   writable_check.cpp

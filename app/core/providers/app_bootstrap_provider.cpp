@@ -3,12 +3,46 @@
 #include "core/async/task.h"
 #include "core/database/asset_path_migration.h"
 #include "core/database/startup_seed.h"
+#include "core/database/unfinished_join_rows.h"
 #include "core/database/writable_check.h"
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/utils/local_asset_paths.h"
+#include "core/utils/snapshot_download_files.h"
 
 namespace {
+
+// What a join or recovery that was killed left: its download in the support folder and the
+// rows it wrote before its business. Neither stops the start when it cannot be removed.
+Task<void> removeUnfinishedJoinLeftovers(std::shared_ptr<AppDatabase> db, QObject* context) {
+    try {
+        const int files = snapshot_download_files::removeLeftovers(LocalAssetPaths::supportRoot());
+        if (files > 0) {
+            CrashLogger::breadcrumb(
+                QStringLiteral("Removed %1 business download(s) left by an unfinished join")
+                    .arg(files));
+        }
+    } catch (const std::exception& e) {
+        CrashLogger::breadcrumb(QStringLiteral("Business downloads left in place: ") +
+                                errorDisplayText(e));
+    }
+    QString failure;
+    try {
+        const int64_t rows =
+            co_await awaitFuture(unfinished_join_rows::removeAfterUnfinishedJoins(*db), context);
+        if (rows > 0) {
+            CrashLogger::breadcrumb(
+                QStringLiteral("Removed %1 row(s) an unfinished join wrote without its business")
+                    .arg(rows));
+        }
+        co_return;
+    } catch (const std::exception& e) {
+        failure = errorDisplayText(e);
+    }
+    CrashLogger::breadcrumb(QStringLiteral("Rows of an unfinished join left in place: ") + failure);
+}
 
 // The steps finish on the database's worker while the context may be going on the main
 // thread (the app closed mid-start): each waits on a watcher the context owns, which is safe
@@ -29,6 +63,7 @@ Task<std::monostate> runBootstrap(std::shared_ptr<AppDatabase> db, AppConfig con
                                  QStringLiteral("Database bootstrap failed"));
         throw;
     }
+    co_await removeUnfinishedJoinLeftovers(db, context);
     CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
     co_return std::monostate{};
 }

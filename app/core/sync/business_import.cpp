@@ -1,12 +1,18 @@
 #include "core/sync/business_import.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QtConcurrent>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "core/database/db_session.h"
+#include "core/database/unfinished_join_rows.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/snapshot_import.h"
@@ -14,44 +20,103 @@
 #include "core/sync/sync_busy_scope.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
+#include "core/utils/local_asset_paths.h"
+#include "core/utils/snapshot_download_files.h"
 #include "core/utils/sync_codes.h"
 
 namespace {
 
 constexpr qsizetype kShortestRecoveryCode = 16;
 
-// The answer written to a temporary file as it arrives: a snapshot is every row of a business
-// and is never held in memory.
+// The answer written to a file in the support folder as it arrives, by a thread of its own: a
+// snapshot is every row of a business and is never held in memory, and the main thread never
+// waits for the disk. At most kQueuedBytes wait for the writer; meanwhile the exchange reads no
+// more (SyncBodyRoom), so a disk slower than the server holds the server back instead of
+// filling the memory.
 class SnapshotSpool {
 public:
-    SnapshotSpool() { opened_ = file_.open(); }
+    explicit SnapshotSpool(const QDir& folder)
+        : file_(snapshot_download_files::fileTemplate(folder)),
+          room_(std::make_shared<SyncBodyRoom>(kQueuedBytes)) {
+        opened_ = QDir().mkpath(folder.absolutePath()) && file_.open();
+        if (opened_) writer_ = std::thread([this] { writeQueued(); });
+    }
+    ~SnapshotSpool() {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+            queue_.clear();
+        }
+        changed_.notify_all();
+        if (writer_.joinable()) writer_.join();
+    }
+    SnapshotSpool(const SnapshotSpool&) = delete;
+    SnapshotSpool& operator=(const SnapshotSpool&) = delete;
 
     std::function<bool(const QByteArray&)> sink(std::shared_ptr<SnapshotSpool> self) {
-        return [self = std::move(self)](const QByteArray& chunk) {
-            if (!self->opened_ || self->failed_) return false;
-            if (self->file_.write(chunk) != chunk.size()) {
-                self->failed_ = true;
-                return false;
-            }
-            self->bytes_ += chunk.size();
-            return true;
-        };
+        return [self = std::move(self)](const QByteArray& chunk) { return self->take(chunk); };
     }
-    // After the download: the file holds the whole answer, or the reason it does not.
-    void checkWritten() {
-        if (!opened_ || failed_ || !file_.flush()) {
-            throw PlainException(QStringLiteral(
-                "There is not enough free space on this device to download the business"));
-        }
+    std::shared_ptr<SyncBodyRoom> room() const { return room_; }
+
+    // After the download, off the main thread: waits until everything handed over is on
+    // disk. False when the file does not hold the whole answer.
+    bool finishWriting() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        return opened_ && !failed_ && file_.flush();
     }
     QString path() const { return file_.fileName(); }
-    qint64 bytes() const { return bytes_; }
+    qint64 bytes() const {
+        const std::lock_guard lock(mutex_);
+        return bytes_;
+    }
 
 private:
+    static constexpr qint64 kQueuedBytes = 4 * 1024 * 1024;
+
+    bool take(const QByteArray& chunk) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!opened_ || failed_) return false;
+            // Held before the writer can see it, so that its release never comes first.
+            room_->hold(chunk.size());
+            queue_.push_back(chunk);
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    void writeQueued() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (closing_) return;
+            const QByteArray chunk = queue_.front();
+            queue_.pop_front();
+            writing_ = true;
+            const bool skip = failed_;
+            lock.unlock();
+            const bool written = skip || file_.write(chunk) == chunk.size();
+            room_->release(chunk.size());
+            lock.lock();
+            writing_ = false;
+            if (!written) failed_ = true;
+            if (!skip && written) bytes_ += chunk.size();
+            changed_.notify_all();
+        }
+    }
+
     QTemporaryFile file_;
+    const std::shared_ptr<SyncBodyRoom> room_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QByteArray> queue_;
     bool opened_ = false;
     bool failed_ = false;
+    bool writing_ = false;
+    bool closing_ = false;
     qint64 bytes_ = 0;
+    std::thread writer_;
 };
 
 // Reading the file again from another thread: a handle of its own.
@@ -61,14 +126,16 @@ struct SpoolRead {
     QString error;
 };
 
-SpoolRead scanSpool(const QString& path) {
+SpoolRead scanSpool(const QString& path, std::shared_ptr<SyncCancellation> cancellation) {
     SpoolRead out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         out.error = QStringLiteral("The downloaded business could not be read again");
         return out;
     }
-    out.scan = scanSnapshot(file);
+    SnapshotScanOptions options;
+    if (cancellation) options.cancelled = cancellation->flag();
+    out.scan = scanSnapshot(file, options);
     return out;
 }
 
@@ -96,16 +163,48 @@ QString BusinessImporter::reconciliationPreferenceKey(const QString& businessId)
     return QStringLiteral("tallymar_sync_snapshot_reconciled_v11_") + businessId;
 }
 
+std::shared_ptr<SyncCancellation> BusinessImporter::startUserRestore() {
+    std::erase_if(userRestores_,
+                  [](const std::weak_ptr<SyncCancellation>& r) { return r.expired(); });
+    auto cancellation = std::make_shared<SyncCancellation>();
+    userRestores_.push_back(cancellation);
+    return cancellation;
+}
+
+void BusinessImporter::cancelUserRestores() {
+    std::vector<std::weak_ptr<SyncCancellation>> running;
+    running.swap(userRestores_);
+    for (const std::weak_ptr<SyncCancellation>& restore : running) {
+        if (const auto cancellation = restore.lock()) cancellation->cancel();
+    }
+}
+
+void BusinessImporter::throwIfEnded(const std::shared_ptr<SyncCancellation>& cancellation) const {
+    context_->throwIfHalted();
+    if (cancellation && cancellation->isCancelled()) throw SyncCancelledError();
+}
+
+QDir BusinessImporter::downloadFolder() const {
+    return context_->options.assetDirectory.isEmpty() ? LocalAssetPaths::supportRoot()
+                                                      : QDir(context_->options.assetDirectory);
+}
+
 Task<SyncHttpResponse> BusinessImporter::download(SyncHttpRequest request,
                                                   std::shared_ptr<void> spoolHandle) {
     auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
     request.bodySink = spool->sink(spool);
+    request.bodyRoom = spool->room();
     request.maxBodyBytes = context_->options.maxSnapshotBytes;
     QString failure;
     try {
         SyncHttpResponse response = co_await requests_.send(std::move(request));
         if (response.isSuccess()) {
-            spool->checkWritten();
+            const QFuture<bool> writing =
+                QtConcurrent::run([spool] { return spool->finishWriting(); });
+            if (!co_await awaitFuture(writing)) {
+                throw PlainException(QStringLiteral(
+                    "There is not enough free space on this device to download the business"));
+            }
             context_->log(
                 QStringLiteral("Downloaded the business snapshot: %1 bytes").arg(spool->bytes()));
         }
@@ -127,29 +226,35 @@ Task<SyncHttpResponse> BusinessImporter::download(SyncHttpRequest request,
 Task<int> BusinessImporter::restoreFromSyncCode(QString syncCode, bool reconcileMissingSyncedRows) {
     const QString code = normalizePairingCodeInput(syncCode);
     if (code.isEmpty()) co_return 0;
+    // A join may be cancelled by its user; a pass's own restore runs to its end.
+    const std::shared_ptr<SyncCancellation> cancellation =
+        reconcileMissingSyncedRows ? nullptr : startUserRestore();
     SyncBusyScope busy(hooks_.setBusy);
     const QString baseUrl = context_->options.baseUrl.trimmed();
     const QString endpoint = buildSyncEndpoint(
         baseUrl, QStringLiteral("export_business.php?app_type=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(context_->options.appType)));
     context_->log(QStringLiteral("GET %1 for restore").arg(endpoint));
-    auto spool = std::make_shared<SnapshotSpool>();
-    const SyncHttpResponse response =
-        co_await download(SyncHttpRequest::get(QUrl(endpoint), code), spool);
+    auto spool = std::make_shared<SnapshotSpool>(downloadFolder());
+    SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), code);
+    request.cancellation = cancellation;
+    const SyncHttpResponse response = co_await download(std::move(request), spool);
     const QString text = response.text();
     requests_.logHttpResponse(QStringLiteral("restore_export"), text, response.status, code);
     if (!response.isSuccess()) {
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Restore request failed (%1)").arg(response.status)));
     }
-    SnapshotScan scan = co_await readSpooled(spool, QStringLiteral("export_business.php"));
+    SnapshotScan scan =
+        co_await readSpooled(spool, QStringLiteral("export_business.php"), cancellation);
     if (!scan.isObject || !scan.ok) throw PlainException(QStringLiteral("Invalid restore payload"));
     co_return co_await importSpooled(spool, std::move(scan), baseUrl, code,
-                                     reconcileMissingSyncedRows);
+                                     reconcileMissingSyncedRows, cancellation);
 }
 
 Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     if (normalizeRecoveryCodeInput(recoveryCode).size() < kShortestRecoveryCode) co_return 0;
+    const std::shared_ptr<SyncCancellation> cancellation = startUserRestore();
     SyncBusyScope busy(hooks_.setBusy);
     const QString baseUrl = context_->options.baseUrl.trimmed();
     const QString endpoint = buildSyncEndpoint(baseUrl, QStringLiteral("recover_business.php"));
@@ -157,9 +262,10 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     body["recovery_code"] = syncJsonText(recoveryCode);
     body["app_type"] = syncJsonText(context_->options.appType);
     context_->log(QStringLiteral("POST %1 for recovery restore").arg(endpoint));
-    auto spool = std::make_shared<SnapshotSpool>();
-    const SyncHttpResponse response =
-        co_await download(SyncHttpRequest::postJson(QUrl(endpoint), syncJsonBytes(body)), spool);
+    auto spool = std::make_shared<SnapshotSpool>(downloadFolder());
+    SyncHttpRequest request = SyncHttpRequest::postJson(QUrl(endpoint), syncJsonBytes(body));
+    request.cancellation = cancellation;
+    const SyncHttpResponse response = co_await download(std::move(request), spool);
     const QString text = response.text();
     // The answer may echo the recovery code: it is kept out of the log line.
     requests_.logHttpResponse(QStringLiteral("recover_business"), text, response.status,
@@ -168,7 +274,8 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Recovery request failed (%1)").arg(response.status)));
     }
-    SnapshotScan scan = co_await readSpooled(spool, QStringLiteral("recover_business.php"));
+    SnapshotScan scan =
+        co_await readSpooled(spool, QStringLiteral("recover_business.php"), cancellation);
     if (!scan.isObject || !scan.ok)
         throw PlainException(QStringLiteral("Invalid recovery payload"));
     std::optional<QString> code;
@@ -177,22 +284,29 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     const QString pairing = code ? normalizePairingCodeInput(*code) : QString();
     if (pairing.isEmpty())
         throw PlainException(QStringLiteral("Server did not return a pairing code"));
-    co_return co_await importSpooled(spool, std::move(scan), baseUrl, pairing, false);
+    co_return co_await importSpooled(spool, std::move(scan), baseUrl, pairing, false, cancellation);
 }
 
-Task<SnapshotScan> BusinessImporter::readSpooled(std::shared_ptr<void> spoolHandle,
-                                                 QString script) {
+Task<SnapshotScan> BusinessImporter::readSpooled(std::shared_ptr<void> spoolHandle, QString script,
+                                                 std::shared_ptr<SyncCancellation> cancellation) {
     auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
     const QString path = spool->path();
     // Read off the main thread: a snapshot may be hundreds of megabytes.
-    const QFuture<SpoolRead> scanning = QtConcurrent::run([path] { return scanSpool(path); });
+    const QFuture<SpoolRead> scanning =
+        QtConcurrent::run([path, cancellation] { return scanSpool(path, cancellation); });
     SpoolRead read = co_await awaitFuture(scanning);
-    context_->throwIfHalted();
+    throwIfEnded(cancellation);
     if (!read.error.isEmpty()) throw PlainException(read.error);
     if (read.scan.outcome == SnapshotScan::Outcome::tooDeep) {
         const QString refusal = syncJsonTooDeepRefusal(script);
         context_->log(refusal);
         throw PlainException(refusal);
+    }
+    if (read.scan.outcome == SnapshotScan::Outcome::valueTooLarge) {
+        context_->log(QStringLiteral("Refused the answer of %1 as malformed: it holds a value "
+                                     "larger than %2 MiB")
+                          .arg(script)
+                          .arg(kSnapshotLargestValueBytes / (1024 * 1024)));
     }
     if (read.scan.outcome != SnapshotScan::Outcome::read) read.scan.isObject = false;
     co_return std::move(read.scan);
@@ -200,9 +314,54 @@ Task<SnapshotScan> BusinessImporter::readSpooled(std::shared_ptr<void> spoolHand
 
 Task<int> BusinessImporter::importSpooled(std::shared_ptr<void> spoolHandle, SnapshotScan scan,
                                           QString baseUrl, QString syncCode,
-                                          bool reconcileMissingSyncedRows) {
-    auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
+                                          bool reconcileMissingSyncedRows,
+                                          std::shared_ptr<SyncCancellation> cancellation) {
     if (!scan.tablesIsObject) co_return 0;
+    auto state = std::make_shared<SnapshotImport>();
+    state->syncCode = syncCode;
+    std::exception_ptr failure;
+    try {
+        co_return co_await importInto(state, std::move(spoolHandle), std::move(scan), baseUrl,
+                                      syncCode, reconcileMissingSyncedRows, cancellation);
+    } catch (const SyncStoppedError&) {
+        // The engine stopped (a wipe may be under way): the next start removes what is left.
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A business this import was bringing onto the device is not left half written.
+    if (state->newBusiness && state->business) {
+        const QString businessId = *state->business;
+        std::shared_ptr<AppDatabase> db = context_->db;
+        const QFuture<int64_t> removing = db->run([businessId, db](DbSession& s) {
+            const int64_t removed =
+                unfinished_join_rows::removeRowsWithoutBusiness(s, QStringList{businessId});
+            unfinished_join_rows::forget(db->preferences(), businessId);
+            return removed;
+        });
+        try {
+            const int64_t removed = co_await awaitFuture(removing);
+            if (removed > 0) {
+                context_->log(QStringLiteral("Removed the %1 rows the unfinished import of %2 had "
+                                             "written")
+                                  .arg(removed)
+                                  .arg(businessId));
+            }
+        } catch (const std::exception& e) {
+            context_->log(QStringLiteral("Rows of the unfinished import of %1 are removed at the "
+                                         "next start: %2")
+                              .arg(businessId, errorDisplayText(e)));
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
+                                       std::shared_ptr<void> spoolHandle, SnapshotScan scan,
+                                       QString baseUrl, QString syncCode,
+                                       bool reconcileMissingSyncedRows,
+                                       std::shared_ptr<SyncCancellation> cancellation) {
+    auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
     const QString path = spool->path();
     // Images are downloaded before the jobs, which must not wait for the network; a marker
     // that cannot be downloaded is stored and left to the repair.
@@ -218,15 +377,20 @@ Task<int> BusinessImporter::importSpooled(std::shared_ptr<void> spoolHandle, Sna
                                      ? syncJsonInteger(*scan.serverCursor).value_or(0)
                                      : 0;
     // Downloads fail quietly once the engine stopped; the import then writes nothing.
-    context_->throwIfHalted();
-    auto state = std::make_shared<SnapshotImport>();
-    state->syncCode = syncCode;
+    throwIfEnded(cancellation);
     const auto flushLog = [this, state] {
         for (const QString& line : state->log) context_->log(line);
         state->log.clear();
     };
-    const QFuture<void> choosing = context_->db->run(
-        [state, businesses](DbSession& s) { state->chooseBusiness(s, *businesses); });
+    std::shared_ptr<AppDatabase> db = context_->db;
+    const QFuture<void> choosing = db->run([state, businesses, db](DbSession& s) {
+        state->chooseBusiness(s, *businesses);
+        if (!state->newBusiness || !state->business) return;
+        // Noted before its first row is written: a kill from here on is mended at the next
+        // start. Rows an earlier join or recovery left without their business go now.
+        unfinished_join_rows::note(db->preferences(), *state->business);
+        unfinished_join_rows::removeRowsWithoutBusiness(s);
+    });
     co_await awaitFuture(choosing);
 
     // A few hundred rows per job: the till's own writes wait for one batch at most. The next
@@ -240,6 +404,7 @@ Task<int> BusinessImporter::importSpooled(std::shared_ptr<void> spoolHandle, Sna
     for (size_t k = 0; k < scan.spans.size(); ++k) {
         const SnapshotSpan span = scan.spans[k];
         const std::shared_ptr<SpoolRead> read = co_await awaitFuture(next);
+        throwIfEnded(cancellation);
         if (k + 1 < scan.spans.size()) next = readAhead(scan.spans[k + 1]);
         if (!read->error.isEmpty()) throw PlainException(read->error);
         if (!syncImageColumn(span.table).isEmpty()) {
@@ -251,16 +416,19 @@ Task<int> BusinessImporter::importSpooled(std::shared_ptr<void> spoolHandle, Sna
                                                     span.table);
             }
         }
-        context_->throwIfHalted();
-        const QFuture<void> writing = context_->db->run(
+        throwIfEnded(cancellation);
+        const QFuture<void> writing = db->run(
             [state, read, span](DbSession& s) { state->importRows(s, span.table, read->rows); });
         co_await awaitFuture(writing);
         flushLog();
     }
-    context_->throwIfHalted();
-    const QFuture<void> finishing = context_->db->run(
-        [state, businesses, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
+    throwIfEnded(cancellation);
+    const QFuture<void> finishing =
+        db->run([state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
             state->finish(s, *businesses, serverCursor, reconcileMissingSyncedRows);
+            // The business is whole from here on; a cancel that comes later changes nothing.
+            if (state->newBusiness && state->business)
+                unfinished_join_rows::forget(db->preferences(), *state->business);
         });
     co_await awaitFuture(finishing);
     flushLog();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "core/sync/snapshot_import.h"
 #include "core/sync/snapshot_stream.h"
 #include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
@@ -53,20 +56,36 @@ public:
     Task<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
     // For the health report while a reconciliation waits for its retry; none otherwise.
     std::optional<QString> reconciliationDeferral(const QString& businessId) const;
+    // Ends the joins and recoveries under way (restoreFromSyncCode without reconciliation,
+    // restoreFromRecoveryCode): each fails with SyncCancelledError, its request aborted and
+    // the rows it wrote removed. One whose business row is written already ends as usual.
+    void cancelUserRestores();
 
     static constexpr qint64 kReconciliationRetryMs = 60 * 1000;
     static constexpr qint64 kReconciliationRetryMaxMs = 6 * 60 * 60 * 1000;
 
 private:
+    std::shared_ptr<SyncCancellation> startUserRestore();
+    // The engine stopped or the restore was cancelled: the step fails here.
+    void throwIfEnded(const std::shared_ptr<SyncCancellation>& cancellation) const;
+    // Where downloads are spooled: the support folder, or the engine's asset folder.
+    QDir downloadFolder() const;
     Task<bool> hasSalesWithoutLines(QString businessId);
     // The answer goes to the spool (a SnapshotSpool) as it arrives; an answer past the
     // export's limit fails with a sentence for the user.
     Task<SyncHttpResponse> download(SyncHttpRequest request, std::shared_ptr<void> spool);
     // The spooled answer read once, off the main thread; fails for nesting past the limit.
-    Task<SnapshotScan> readSpooled(std::shared_ptr<void> spool, QString script);
-    // The import itself, a few hundred rows per database job, the business row last.
+    Task<SnapshotScan> readSpooled(std::shared_ptr<void> spool, QString script,
+                                   std::shared_ptr<SyncCancellation> cancellation);
+    // The import itself, a few hundred rows per database job, the business row last. When it
+    // fails on the way, a business it was bringing onto the device leaves no row behind.
     Task<int> importSpooled(std::shared_ptr<void> spool, SnapshotScan scan, QString baseUrl,
-                            QString syncCode, bool reconcileMissingSyncedRows);
+                            QString syncCode, bool reconcileMissingSyncedRows,
+                            std::shared_ptr<SyncCancellation> cancellation);
+    Task<int> importInto(std::shared_ptr<SnapshotImport> state, std::shared_ptr<void> spool,
+                         SnapshotScan scan, QString baseUrl, QString syncCode,
+                         bool reconcileMissingSyncedRows,
+                         std::shared_ptr<SyncCancellation> cancellation);
 
     struct Deferral {
         int failures = 0;
@@ -77,4 +96,5 @@ private:
     const SyncRequests& requests_;
     Hooks hooks_;
     std::map<QString, Deferral> deferrals_;
+    std::vector<std::weak_ptr<SyncCancellation>> userRestores_;
 };

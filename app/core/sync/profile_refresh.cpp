@@ -228,7 +228,9 @@ Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, 
         context_->log(syncJsonTooDeepRefusal(QStringLiteral("export_business.php")));
         co_return;
     }
-    if (reply.outcome == SnapshotScan::Outcome::malformed || !reply.isObject || !reply.ok) {
+    const bool whole = reply.outcome == SnapshotScan::Outcome::read ||
+                       reply.outcome == SnapshotScan::Outcome::stopped;
+    if (!whole || !reply.isObject || !reply.ok) {
         context_->log(QStringLiteral("refresh_business_profile invalid payload"));
         co_return;
     }

@@ -193,6 +193,8 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
 
 void SnapshotImport::chooseBusiness(DbSession& s, const std::vector<SyncJson>& businesses) {
     business = importedBusiness(s, businesses, syncCode);
+    newBusiness =
+        business && !sync_row_store::rowExists(s, QStringLiteral("businesses"), *business);
 }
 
 void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {

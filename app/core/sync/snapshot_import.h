@@ -24,6 +24,8 @@ struct SnapshotImport {
     QString syncCode;
     // The business the snapshot is imported for (chooseBusiness); none: every row is refused.
     std::optional<QString> business;
+    // The business is not on this device yet (a join or a recovery): its rows come before it.
+    bool newBusiness = false;
     // The ids the snapshot holds of the tables whose synced rows it removes when missing.
     std::map<QString, QSet<QString>> snapshotIds;
     int count = 0;

@@ -12,29 +12,65 @@ namespace {
 
 // The device's bytes one by one for the parser, read a buffer at a time, counting how many
 // the parser has taken: that count tells where a row begins and ends.
+// It also measures each text and number as the parser meets it, and ends the input once one
+// is longer than the largest value, before the parser has gathered it whole.
 class ByteReader {
 public:
-    explicit ByteReader(QIODevice& device) : device_(device), buffer_(kBuffer, Qt::Uninitialized) {}
+    ByteReader(QIODevice& device, const SnapshotScanOptions& options)
+        : device_(device), buffer_(kBuffer, Qt::Uninitialized), options_(options) {}
 
     bool atEnd() {
+        if (tooLarge_ || cancelled_) return true;
         if (at_ < filled_) return false;
         fill();
         return at_ >= filled_;
     }
     char current() const { return buffer_[at_]; }
     void advance() {
+        measure(buffer_[at_]);
         ++at_;
         ++consumed_;
     }
     qint64 consumed() const { return consumed_; }
+    bool tooLarge() const { return tooLarge_; }
+    void setTooLarge() { tooLarge_ = true; }
+    bool cancelled() const { return cancelled_; }
 
 private:
     static constexpr qsizetype kBuffer = 1 << 20;
+
+    // The run of the text or number under way, in bytes.
+    void measure(char c) {
+        if (inText_) {
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                inText_ = false;
+                run_ = 0;
+                return;
+            }
+        } else if (c == '"') {
+            inText_ = true;
+            run_ = 0;
+            return;
+        } else if (c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}' ||
+                   c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            run_ = 0;
+            return;
+        }
+        if (++run_ > options_.maxValueBytes) tooLarge_ = true;
+    }
 
     void fill() {
         at_ = 0;
         filled_ = 0;
         if (ended_) return;
+        if (options_.cancelled && options_.cancelled->load()) {
+            cancelled_ = true;
+            return;
+        }
         const qint64 n = device_.read(buffer_.data(), buffer_.size());
         if (n <= 0) {
             ended_ = true;
@@ -49,6 +85,12 @@ private:
     qsizetype filled_ = 0;
     qint64 consumed_ = 0;
     bool ended_ = false;
+    const SnapshotScanOptions& options_;
+    bool inText_ = false;
+    bool escaped_ = false;
+    qint64 run_ = 0;
+    bool tooLarge_ = false;
+    bool cancelled_ = false;
 };
 
 // An input iterator over a ByteReader; the one without a reader is the end.
@@ -88,7 +130,7 @@ public:
     using string_t = SyncJson::string_t;
     using binary_t = SyncJson::binary_t;
 
-    ScanHandler(SnapshotScan& out, const SnapshotScanOptions& options, const ByteReader& reader)
+    ScanHandler(SnapshotScan& out, const SnapshotScanOptions& options, ByteReader& reader)
         : out_(out), options_(options), reader_(reader) {}
 
     bool null() {
@@ -119,7 +161,7 @@ public:
     bool end_array() { return close(false); }
 
     bool key(string_t& name) {
-        if (capture_ != Capture::none) return builder_.key(name);
+        if (capture_ != Capture::none) return withinBound() && builder_.key(name);
         if (depth_ == 1 && topIsObject_) {
             topKey_ = name;
         } else if (depth_ == 2 && inTables_) {
@@ -148,9 +190,17 @@ private:
         return Capture::none;
     }
 
+    // A value being built may be no larger than a single value may be.
+    bool withinBound() {
+        if (reader_.consumed() - captureBegin_ <= options_.maxValueBytes) return true;
+        reader_.setTooLarge();
+        return false;
+    }
+
     template <class Event>
     bool scalar(Event event) {
         if (capture_ != Capture::none) {
+            if (!withinBound()) return false;
             const bool ok = event(builder_);
             return ok && (builder_.depth() > 0 || finishCapture());
         }
@@ -166,6 +216,7 @@ private:
             return false;
         }
         if (capture_ != Capture::none) {
+            if (!withinBound()) return false;
             ++depth_;
             return isObject ? builder_.start_object(size) : builder_.start_array(size);
         }
@@ -175,6 +226,7 @@ private:
         } else if (const Capture capture = captureAt(); capture != Capture::none) {
             capture_ = capture;
             captureBase_ = depth_;
+            captureBegin_ = reader_.consumed();
             ++depth_;
             return isObject ? builder_.start_object(size) : builder_.start_array(size);
         } else if (depth_ == 1 && topIsObject_ && topKey_ == "tables" && isObject) {
@@ -188,6 +240,7 @@ private:
             if (table_ == kBusinesses) {
                 capture_ = Capture::businessRow;
                 captureBase_ = depth_;
+                captureBegin_ = reader_.consumed();
                 ++depth_;
                 return builder_.start_object(size);
             }
@@ -207,6 +260,11 @@ private:
         }
         if (depth_ == 3 && inRow_ && isObject) {
             inRow_ = false;
+            // A row is read again whole later: one larger than a value may be is refused.
+            if (reader_.consumed() - rowBegin_ > options_.maxValueBytes) {
+                reader_.setTooLarge();
+                return false;
+            }
             addRow(rowBegin_, reader_.consumed());
         } else if (depth_ == 2 && inTable_) {
             inTable_ = false;
@@ -270,11 +328,12 @@ private:
 
     SnapshotScan& out_;
     const SnapshotScanOptions& options_;
-    const ByteReader& reader_;
+    ByteReader& reader_;
     sync_json_detail::SyncJsonBuilder builder_;
     Capture capture_ = Capture::none;
-    // The depth outside the value being built.
+    // The depth outside the value being built, and where it began.
     int captureBase_ = 0;
+    qint64 captureBegin_ = 0;
     int depth_ = 0;
     bool topIsObject_ = false;
     std::string topKey_;
@@ -295,7 +354,7 @@ private:
 
 SnapshotScan scanSnapshot(QIODevice& device, const SnapshotScanOptions& options) {
     SnapshotScan out;
-    ByteReader reader(device);
+    ByteReader reader(device, options);
     ScanHandler handler(out, options, reader);
     bool read = false;
     try {
@@ -305,6 +364,10 @@ SnapshotScan scanSnapshot(QIODevice& device, const SnapshotScanOptions& options)
     }
     if (read) {
         out.outcome = SnapshotScan::Outcome::read;
+    } else if (reader.tooLarge()) {
+        out.outcome = SnapshotScan::Outcome::valueTooLarge;
+    } else if (reader.cancelled()) {
+        out.outcome = SnapshotScan::Outcome::cancelled;
     } else if (handler.tooDeep()) {
         out.outcome = SnapshotScan::Outcome::tooDeep;
     } else if (handler.stopped()) {

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct SnapshotScan {
         tooDeep,
         // Reading ended once what was asked for had been found (SnapshotScanOptions).
         stopped,
+        // One value (a text, a number, a row) larger than SnapshotScanOptions::maxValueBytes:
+        // malformed for the app, refused before it was held whole.
+        valueTooLarge,
+        // The cancellation flag was raised.
+        cancelled,
     };
     Outcome outcome = Outcome::malformed;
     bool isObject = false;
@@ -45,6 +51,11 @@ struct SnapshotScan {
     std::vector<SnapshotSpan> spans;
 };
 
+// No name, note, code or image path the app stores comes near this; a larger value in a
+// snapshot is taken for a malformed answer, before it is held whole (a value is held at
+// about three times its size on the way into the database).
+inline constexpr qint64 kSnapshotLargestValueBytes = 16 * 1024 * 1024;
+
 struct SnapshotScanOptions {
     int rowsPerSpan = 500;
     // A span ends before it would pass this many bytes (a row larger than that is a span of
@@ -53,6 +64,10 @@ struct SnapshotScanOptions {
     // Reading stops as soon as "ok" has been read and the businesses table has given the row
     // of this id or has ended: the start-up refresh needs nothing else.
     std::optional<QString> stopAtBusiness;
+    // The largest single value read: a text or number, or a row or head value as a whole.
+    qint64 maxValueBytes = kSnapshotLargestValueBytes;
+    // Reading stops soon after this turns true.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Reads the reply from the device's current position to its end, in one go and in linear

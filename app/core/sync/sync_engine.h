@@ -63,6 +63,10 @@ public:
         Q_UNUSED(recoveryCode);
         return QtFuture::makeReadyFuture(0);
     }
+    // Ends the join or recovery under way (the two calls above, a join without
+    // reconciliation): its request is aborted, the rows it wrote are removed, and its future
+    // fails with "Cancelled". One whose business is written already ends as it would have.
+    virtual void cancelRestore() {}
     // True while an import, a recovery or a start-up profile refresh runs.
     virtual bool busy() const = 0;
     virtual QString expectedAppType() const = 0;

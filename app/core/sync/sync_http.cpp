@@ -16,6 +16,9 @@
 
 namespace {
 
+// What the reply of a streamed body holds at most before the connection stops being read.
+constexpr qint64 kStreamReadBuffer = 1024 * 1024;
+
 // Errors before any answer (connection, proxy) and broken exchanges (protocol) mean that no
 // usable answer came; the content and server ranges only echo an HTTP status, which the
 // caller reads itself.
@@ -48,10 +51,13 @@ public:
         connect(&readTimer_, &QTimer::timeout, this, [this] {
             abortFor(QStringLiteral("Answer not read within %1 ms").arg(timeouts_.readMs));
         });
+        floorTimer_.setInterval(std::max(1, timeouts_.floorWindowMs));
+        connect(&floorTimer_, &QTimer::timeout, this, [this] { checkFloor(); });
         http_client_closer::registerExchange(this);
     }
 
     ~Exchange() override {
+        if (request_.bodyRoom) request_.bodyRoom->setWake({});
         http_client_closer::unregisterExchange(this);
         // The replies belong to this thread and go first; one still running (the application
         // is going) must not report back into this half-destroyed exchange.
@@ -77,11 +83,29 @@ public:
         if (request_.syncCode) {
             http.setRawHeader(kSyncCodeHeaderName, request_.syncCode->toUtf8());
         }
+        // A body handed on as it arrives is read only as fast as its sink takes it: the reply
+        // holds at most a read buffer of it, and the connection's own flow control holds the
+        // server back. HTTP/2 would keep granting the server room whatever is read here.
+        if (request_.bodySink) http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (request_.method == SyncHttpRequest::Method::post) {
             http.setHeader(QNetworkRequest::ContentTypeHeader, request_.contentType);
             reply_ = manager_->post(http, request_.body);
         } else {
             reply_ = manager_->get(http);
+        }
+        if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
+        if (request_.bodyRoom) {
+            QPointer<Exchange> self(this);
+            // Posted to the exchange's thread; the exchange is alive while this runs.
+            request_.bodyRoom->setWake([self] {
+                if (self.isNull()) return;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self) self->onRoom();
+                    },
+                    Qt::QueuedConnection);
+            });
         }
         connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onConnected);
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onHead);
@@ -96,6 +120,12 @@ public:
                     });
         }
         connectTimer_.start();
+        if (request_.cancellation) {
+            request_.cancellation->whenCancelled(this, [this] {
+                cancelled_ = true;
+                abortFor(QStringLiteral("Cancelled"));
+            });
+        }
         return future;
     }
 
@@ -109,9 +139,36 @@ private:
     void onHead() {
         if (headSeen_) return;
         headSeen_ = true;
+        // Told again now that the exchange is under way: a request with a body (a POST) is
+        // started before the limit given at its creation can reach the connection.
+        if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
         connectTimer_.stop();
         headTimer_.stop();
         readTimer_.start();
+        if (request_.bodySink) floorTimer_.start();
+    }
+
+    // Once per window of a streamed body: too few bytes, and not for want of room here, is a
+    // server or a line that trickles.
+    void checkFloor() {
+        const qint64 floor =
+            qint64(timeouts_.floorBytesPerSecond) * std::max(1, timeouts_.floorWindowMs) / 1000;
+        const bool slow = !heldInWindow_ && !held_ && bytesInWindow_ < floor;
+        bytesInWindow_ = 0;
+        heldInWindow_ = held_;
+        if (slow) {
+            abortFor(QStringLiteral("Answer slower than %1 bytes a second over %2 ms")
+                         .arg(timeouts_.floorBytesPerSecond)
+                         .arg(timeouts_.floorWindowMs));
+        }
+    }
+
+    // The sink made room: read on what waits, and the time limits run again.
+    void onRoom() {
+        if (!held_ || !reply_) return;
+        held_ = false;
+        if (headSeen_) readTimer_.start();
+        onData();
     }
 
     bool answeredSuccess() const {
@@ -129,13 +186,31 @@ private:
             if (reply_->bytesAvailable() > limit) tooLarge(limit);
             return;
         }
-        const QByteArray chunk = reply_->readAll();
-        if (chunk.isEmpty()) return;
-        // A body handed on as it comes may be long: its time limit runs from its last bytes.
-        if (readTimer_.isActive()) readTimer_.start();
-        if (!request_.bodySink(chunk)) {
-            stopped_ = true;
-            if (!finishing) reply_->abort();
+        while (reply_->bytesAvailable() > 0) {
+            qint64 take = reply_->bytesAvailable();
+            // At the end the rest (at most a read buffer) goes on whatever the sink's room.
+            if (request_.bodyRoom && !finishing) {
+                const qint64 room = request_.bodyRoom->room();
+                if (room <= 0) {
+                    // Held back by the sink, not by the server: no time limit runs meanwhile.
+                    held_ = true;
+                    heldInWindow_ = true;
+                    readTimer_.stop();
+                    return;
+                }
+                take = std::min(take, room);
+            }
+            const QByteArray chunk = reply_->read(take);
+            if (chunk.isEmpty()) return;
+            bytesInWindow_ += chunk.size();
+            // A body handed on as it comes may be long: its time limit runs from its last
+            // bytes.
+            if (readTimer_.isActive()) readTimer_.start();
+            if (!request_.bodySink(chunk)) {
+                stopped_ = true;
+                if (!finishing) reply_->abort();
+                return;
+            }
         }
     }
 
@@ -155,13 +230,18 @@ private:
         connectTimer_.stop();
         headTimer_.stop();
         readTimer_.stop();
+        floorTimer_.stop();
+        if (request_.bodyRoom) request_.bodyRoom->setWake({});
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool answered = status.isValid() && status.toInt() > 0;
         // Qt files a 400 answer under ProtocolInvalidOperationError; it is an answer all the
         // same, whose status and body (the server's error text) the caller reads.
         const bool refusal =
             answered && reply_->error() == QNetworkReply::ProtocolInvalidOperationError;
-        if (tooLargeLimit_) {
+        if (cancelled_) {
+            promise_.setException(std::make_exception_ptr(SyncCancelledError()));
+            promise_.finish();
+        } else if (tooLargeLimit_) {
             promise_.setException(
                 std::make_exception_ptr(SyncAnswerTooLargeError(*tooLargeLimit_)));
             promise_.finish();
@@ -210,14 +290,62 @@ private:
     QTimer connectTimer_;
     QTimer headTimer_;
     QTimer readTimer_;
+    QTimer floorTimer_;
     QString timeoutReason_;
     std::optional<qint64> tooLargeLimit_;
     bool headSeen_ = false;
     // The body sink asked to stop.
     bool stopped_ = false;
+    bool cancelled_ = false;
+    // The sink has no room: reading waits for it.
+    bool held_ = false;
+    // Within the current window of the floor: bytes read, and whether the sink held reading.
+    qint64 bytesInWindow_ = 0;
+    bool heldInWindow_ = false;
 };
 
 }  // namespace
+
+qint64 SyncBodyRoom::room() const {
+    const std::lock_guard lock(mutex_);
+    return capacity_ - held_;
+}
+
+void SyncBodyRoom::hold(qint64 bytes) {
+    const std::lock_guard lock(mutex_);
+    held_ += bytes;
+}
+
+void SyncBodyRoom::release(qint64 bytes) {
+    // The wake runs under the lock: an exchange that goes clears it first (setWake), so it is
+    // never woken while it is being destroyed.
+    const std::lock_guard lock(mutex_);
+    const bool wasFull = held_ >= capacity_;
+    held_ -= bytes;
+    if (wasFull && held_ < capacity_ && wake_) wake_();
+}
+
+void SyncBodyRoom::setWake(std::function<void()> wake) {
+    const std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
+void SyncCancellation::cancel() {
+    if (cancelled_.exchange(true)) return;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    waiting.swap(waiting_);
+    for (auto& [context, then] : waiting) {
+        if (context) then();
+    }
+}
+
+void SyncCancellation::whenCancelled(QObject* context, std::function<void()> then) {
+    if (isCancelled()) {
+        then();
+        return;
+    }
+    waiting_.emplace_back(context, std::move(then));
+}
 
 SyncHttpRequest SyncHttpRequest::get(QUrl url, std::optional<QString> syncCode) {
     SyncHttpRequest request;

@@ -5,11 +5,15 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_json.h"
@@ -22,8 +26,59 @@ struct SyncTimeouts {
     int idleMs = 30000;
     // From a connection until the answer's head has arrived.
     int sendMs = 30000;
-    // From the answer's head until its whole body has arrived.
+    // From the answer's head until its whole body has arrived; for a body handed on as it
+    // arrives (SyncHttpRequest::bodySink), from its last bytes.
     int readMs = 30000;
+    // A body handed on as it arrives that brings fewer than floorBytesPerSecond averaged over
+    // each window of floorWindowMs fails as a time-out, however often a byte comes. Time the
+    // exchange spends held back by its own sink (SyncBodyRoom) does not count.
+    int floorWindowMs = 60000;
+    int floorBytesPerSecond = 1024;
+};
+
+// Lets a body sink that writes on another thread hold its exchange back: while the sink has
+// no room the exchange reads no more, so the answer waits in the reply's bounded read buffer
+// and then in the connection, and it reads on once the sink made room. Thread-safe.
+class SyncBodyRoom {
+public:
+    explicit SyncBodyRoom(qint64 capacity) : capacity_(capacity) {}
+
+    // How many more bytes the sink takes now.
+    qint64 room() const;
+    // Bytes handed to the sink and not yet written.
+    void hold(qint64 bytes);
+    // Bytes written: wakes the exchange once it has room again.
+    void release(qint64 bytes);
+    // Set by the exchange (on its thread) while it reads; called, under the room's lock, from
+    // whichever thread made room. None: nobody to wake.
+    void setWake(std::function<void()> wake);
+
+private:
+    const qint64 capacity_;
+    mutable std::mutex mutex_;
+    qint64 held_ = 0;
+    std::function<void()> wake_;
+};
+
+// Ends what it was given to: an exchange under way fails with SyncCancelledError, steps that
+// ask isCancelled() stop. Cancelled on the main thread; isCancelled() may be read anywhere.
+class SyncCancellation {
+public:
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    const std::atomic<bool>* flag() const { return &cancelled_; }
+    // Runs `then` on cancel (at once when cancelled already) while `context` lives.
+    void whenCancelled(QObject* context, std::function<void()> then);
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
+};
+
+// What a cancelled request or step fails with.
+class SyncCancelledError : public PlainException {
+public:
+    SyncCancelledError() : PlainException(QStringLiteral("Cancelled")) {}
 };
 
 // One request to the sync server. The sync code, when given, travels in the header
@@ -44,6 +99,10 @@ struct SyncHttpRequest {
     // there, as an answer read in part (SyncHttpResponse::stoppedEarly). An answer of any
     // other status is kept as usual, up to the limit of scripts that answer small.
     std::function<bool(const QByteArray& chunk)> bodySink;
+    // With bodySink: the sink's room; none, it takes whatever comes as it comes.
+    std::shared_ptr<SyncBodyRoom> bodyRoom;
+    // Aborts the exchange when cancelled.
+    std::shared_ptr<SyncCancellation> cancellation;
 
     static SyncHttpRequest get(QUrl url, std::optional<QString> syncCode = std::nullopt);
     // A UTF-8 JSON body sent as "application/json; charset=utf-8".

@@ -627,6 +627,8 @@ QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString recoveryCode) 
     return restoreTask(importer_.restoreFromRecoveryCode(std::move(recoveryCode))).future();
 }
 
+void SyncService::cancelRestore() { importer_.cancelUserRestores(); }
+
 Task<int> SyncService::restoreTask(Task<int> restore) {
     // The onboarding may let go of the engine while a restore runs; the engine lives on
     // until the restore ends.

@@ -53,6 +53,7 @@ public:
     QFuture<int> restoreBusinessFromSyncCode(QString syncCode,
                                              bool reconcileMissingSyncedRows = false) override;
     QFuture<int> restoreBusinessFromRecoveryCode(QString recoveryCode) override;
+    void cancelRestore() override;
     bool busy() const override { return busy_; }
     QString expectedAppType() const override { return context_->options.appType; }
 

@@ -25,6 +25,8 @@ tallymar_data_sources(
   receipt_data.h
   sale_id_display.cpp
   sale_id_display.h
+  snapshot_download_files.cpp
+  snapshot_download_files.h
   sync_codes.cpp
   sync_codes.h
   when_finished.h

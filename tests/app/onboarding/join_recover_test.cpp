@@ -77,6 +77,10 @@ protected:
         return mount(wizard);
     }
     QDialog* dialog(const char* name) const { return find<QDialog>(QString::fromLatin1(name)); }
+    bool shown(const char* name) const {
+        QDialog* found = dialog(name);
+        return found != nullptr && found->isVisible();
+    }
     QPushButton* button(const char* name) const {
         return find<QPushButton>(QString::fromLatin1(name));
     }
@@ -133,6 +137,37 @@ TEST_F(JoinRecoverTest, JoiningByPairingCodeImportsTheBusinessAndLeavesNobodySig
     EXPECT_EQ(businesses().front().name, "Corner Shop");
     EXPECT_FALSE(joinEntry->isBusy());
     EXPECT_TRUE(recoverEntry->isEnabled());
+}
+
+// While a join or a recovery runs, its dialog offers Cancel: the request ends, no business is
+// written, no notice is shown, and both entries are free again.
+TEST_F(JoinRecoverTest, CancelEndsAJoinOrRecoveryUnderWayWithoutABusiness) {
+    mountWizard();
+    for (const bool recovery : {false, true}) {
+        const QString script = recovery ? "recover_business.php" : "export_business.php";
+        server_.faults().set(script, ScriptFault{.delayMs = 30000, .times = 1});
+        const int before = server_.faults().requestCount(script);
+        if (recovery) {
+            recover(kRecoveryCode);
+        } else {
+            join(kCode);
+        }
+        auto* entry = find<BusyButton>(recovery ? QStringLiteral("onboardingWelcomeRecoveryButton")
+                                                : QStringLiteral("onboardingWelcomeJoinButton"));
+        ASSERT_TRUE(pumpUntil([&] { return server_.faults().requestCount(script) > before; }));
+        ASSERT_TRUE(shown("restoreProgressDialog")) << recovery;
+        EXPECT_TRUE(entry->isBusy());
+        click(button("restoreProgressDialogCancel"));
+        ASSERT_TRUE(pumpUntil([&] { return !entry->isBusy(); })) << recovery;
+        EXPECT_TRUE(pumpUntil([&] { return !shown("restoreProgressDialog"); }));
+        EXPECT_EQ(notice(), "") << recovery;
+        EXPECT_TRUE(businesses().empty());
+    }
+    // The next join runs to its end.
+    join(kCode);
+    ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), "Restore complete: 2 records imported");
+    EXPECT_FALSE(shown("restoreProgressDialog"));
 }
 
 TEST_F(JoinRecoverTest, RecoveringWithTheRecoveryCodeImportsTheBusiness) {

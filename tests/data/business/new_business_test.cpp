@@ -35,3 +35,34 @@ TEST(NewBusiness, AgreesWithTheDefaultsOfTheBusinessesTable) {
     EXPECT_EQ(created->minStockQuantityAlert, stored->minStockQuantityAlert);
     EXPECT_EQ(created->discountMode, stored->discountMode);
 }
+
+// Rows an unfinished join left without their business go when a business is created, however
+// it is created; rows that wait for upload stay.
+TEST(NewBusiness, CreatingABusinessRemovesRowsLeftWithoutTheirBusiness) {
+    for (const bool first : {true, false}) {
+        TestDb t;
+        BusinessRepositoryImpl repo{t.db, AppConfig::forThisBuild()};
+        t.exec(QStringLiteral(
+            "INSERT INTO products (id, business_id, name, price, created_at, updated_at, "
+            "sync_status) VALUES ('p1', 'gone', 'Tea', 100, 0, 0, 'synced'), ('p2', 'gone', "
+            "'Own', 100, 0, 0, 'pending')"));
+        t.exec(
+            QStringLiteral("INSERT INTO staff_users (id, business_id, display_name, role, "
+                           "pin_salt, pin_hash, created_at, sync_status) VALUES ('s1', 'gone', "
+                           "'Ada', 'admin', 'x', 'y', 0, 'synced')"));
+        const BusinessEntity made =
+            newBusiness(QStringLiteral("Shop"), QDateTime::currentDateTime());
+        if (first) {
+            await(repo.createFirstBusinessWithAdmin(QStringLiteral("Bo"), made,
+                                                    QStringLiteral("1234")));
+        } else {
+            await(repo.create(made));
+        }
+        EXPECT_EQ(t.text(QStringLiteral("SELECT group_concat(id) FROM products WHERE business_id = "
+                                        "'gone'")),
+                  "p2");
+        EXPECT_EQ(t.count(QStringLiteral("SELECT COUNT(*) FROM staff_users WHERE business_id = "
+                                         "'gone'")),
+                  0);
+    }
+}

@@ -243,3 +243,60 @@ TEST(UserDataWipe, AWipeThatFailsAtAnyStepLeavesTheNextStartNothingToErase) {
             << step;
     }
 }
+
+// A join killed during its import left its download in the support folder and the synced rows
+// of its business, which never came; the next start removes both, and nothing else.
+TEST(Bootstrap, RemovesWhatAnUnfinishedJoinLeftBehind) {
+    BootstrapFixture f;
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(support);
+    for (const QString& name :
+         {QStringLiteral("tallymar-business-download-a1B2c3.json"),
+          QStringLiteral("tallymar-business-download-zz.json"), QStringLiteral("notes.json")}) {
+        QFile file(support + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"ok\":true");
+    }
+    f.addBusiness("kept");
+    const auto exec = [&](const QString& sql) {
+        await(f.db()->run([sql](DbSession& s) { s.execute(sql); }));
+    };
+    exec(
+        "INSERT INTO products (id, business_id, name, price, created_at, updated_at, "
+        "sync_status) VALUES ('p1', 'joining', 'Tea', 100, 0, 0, 'synced'), ('p2', 'joining', "
+        "'Own', 100, 0, 0, 'pending'), ('p3', 'kept', 'Tea', 100, 0, 0, 'synced'), ('p4', "
+        "'other', 'Tea', 100, 0, 0, 'synced')");
+    exec(
+        "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
+        "created_at, device_id, device_code, device_sequence, sale_number, sync_status) VALUES "
+        "('s1', 'joining', 100, 100, 'Cash', 0, 'd', 'T1', 1, 'T1-1', 'synced')");
+    exec(
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, sync_status) "
+        "VALUES ('i1', 's1', 'p1', 1, 100, 100, 'synced')");
+    exec(
+        "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, sync_status) VALUES "
+        "('m1', 's1', 'Cash', 100, 'synced')");
+    f.preferences->setStringList("tallymar_sync_unfinished_joins", {"joining", "kept"});
+
+    ASSERT_EQ(f.bootstrap(), "");
+    EXPECT_EQ(QDir(support).entryList(QDir::Files), QStringList{"notes.json"});
+    const auto ids = [&](const QString& table) {
+        return await(f.db()->run([table](DbSession& s) {
+            QStringList out;
+            for (const ResultRow& row : s.select("SELECT id FROM " + table + " ORDER BY id"))
+                out << std::get<QString>(row.values().front());
+            return out.join(',');
+        }));
+    };
+    // A row waiting for upload stays, as do the rows of a business that is here or was
+    // never noted.
+    EXPECT_EQ(ids("products"), "p2,p3,p4");
+    EXPECT_EQ(ids("sales"), "");
+    EXPECT_EQ(ids("sale_items"), "");
+    EXPECT_EQ(ids("sale_payment_splits"), "");
+    EXPECT_FALSE(f.preferences->containsKey("tallymar_sync_unfinished_joins"));
+    EXPECT_TRUE(f.logLines().join('\n').contains(
+        "Removed 2 business download(s) left by an unfinished join"));
+    EXPECT_TRUE(f.logLines().join('\n').contains(
+        "Removed 4 row(s) an unfinished join wrote without its business"));
+}

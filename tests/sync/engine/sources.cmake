@@ -6,6 +6,7 @@ tallymar_test_sources(
   asset_transfer_test.cpp
   concurrent_edits_test.cpp
   import_test.cpp
+  join_bounds_test.cpp
   json_reader_test.cpp
   large_export_test.cpp
   order_test.cpp

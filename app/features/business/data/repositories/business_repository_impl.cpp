@@ -10,6 +10,7 @@
 #include "core/database/daos/staff_dao.h"
 #include "core/database/startup_seed.h"
 #include "core/database/sync_bookkeeping.h"
+#include "core/database/unfinished_join_rows.h"
 #include "core/errors/app_exception.h"
 #include "core/state/stream_transform.h"
 #include "core/utils/id_generator.h"
@@ -96,6 +97,7 @@ QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
     // One transaction, so that a failure part-way leaves no business without its payment
     // methods, category, walk-in customer or administrator.
     return db_->transaction([business, config](DbSession& s) {
+        unfinished_join_rows::removeRowsWithoutBusiness(s);
         const QString id = BusinessDao::insertBusiness(s, insertChangeSet(business));
         writeStartingData(s, id);
         if (BusinessDao::all(s).size() > 1) {
@@ -108,6 +110,7 @@ QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
 QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWithAdmin(
     QString adminDisplayName, BusinessEntity business, QString pin) {
     return db_->transaction([adminDisplayName, business, pin](DbSession& s) {
+        unfinished_join_rows::removeRowsWithoutBusiness(s);
         const QString businessId = BusinessDao::insertBusiness(s, insertChangeSet(business));
         writeStartingData(s, businessId);
         const QString salt = generateUuid();

@@ -368,11 +368,23 @@ void FirstBusinessOnboardingScreen::endRestore(bool recovery) {
 }
 
 Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery) {
+    // Cancel ends the engine's join or recovery; the outcome then comes as the restore's own.
+    restoreCancelled_ = false;
+    const AppLocalizations& texts = textsFor(this);
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    restoreProgress_ = showRestoreProgress(
+        container_.read(appThemeProvider), this,
+        recovery ? texts.recoveryRestoreDialogTitle() : texts.joinExistingBusiness(), [self] {
+            if (self == nullptr) return;
+            self->restoreCancelled_ = true;
+            self->container_.read(syncServiceProvider)->cancelRestore();
+        });
     // Every step below runs only while the wizard is shown: the gate takes it down as soon
     // as the imported businesses are there, and then nothing is left to tell.
     try {
         const int count = co_await awaitFuture(restore, this);
         if (!isMounted(this)) co_return;
+        closeRestoreProgress();
         if (count < 1) {
             AppSnackBar::warning(this, container_,
                                  textsFor(this).noRecordsRestoredForPairingCode());
@@ -396,9 +408,19 @@ Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool 
         endRestore(recovery);
     } catch (...) {
         if (!isMounted(this)) co_return;
-        AppSnackBar::error(
-            this, container_,
-            textsFor(this).restoreFailed(errorDisplayText(std::current_exception())));
+        closeRestoreProgress();
+        // A restore the user cancelled ends as a dialog cancelled does: without a notice.
+        if (!restoreCancelled_) {
+            AppSnackBar::error(
+                this, container_,
+                textsFor(this).restoreFailed(errorDisplayText(std::current_exception())));
+        }
         endRestore(recovery);
     }
+}
+
+void FirstBusinessOnboardingScreen::closeRestoreProgress() {
+    // done() closes it without the reject() that asks for a cancel.
+    if (restoreProgress_) restoreProgress_->done(QDialog::Accepted);
+    restoreProgress_ = nullptr;
 }

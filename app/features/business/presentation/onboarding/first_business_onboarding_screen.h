@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QFuture>
 #include <QPointer>
 #include <QString>
@@ -75,6 +76,7 @@ private:
     // wizard is taken down meanwhile.
     Task<void> runCreate(QString adminName, BusinessEntity business, QString pin);
     void endRestore(bool recovery);
+    void closeRestoreProgress();
 
     void buildPages();
     void buildChrome();
@@ -94,6 +96,9 @@ private:
     SignOut signOut_;
     bool joining_ = false;
     bool recovering_ = false;
+    // The dialog shown while a join or recovery runs, and whether its Cancel was pressed.
+    QPointer<QDialog> restoreProgress_;
+    bool restoreCancelled_ = false;
     bool wide_ = false;
     bool laidOut_ = false;
 

@@ -166,3 +166,52 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     field->setFocus();
     return parts.dialog;
 }
+
+namespace {
+
+// Escape asks the restore to end instead of closing the dialog at once.
+class RestoreProgressDialog : public QDialog {
+public:
+    RestoreProgressDialog(QWidget* parent, std::function<void()> cancel)
+        : QDialog(parent), cancel_(std::move(cancel)) {}
+    void requestCancel() {
+        if (!cancel_) return;
+        const std::function<void()> cancel = std::move(cancel_);
+        cancel_ = nullptr;
+        cancel();
+    }
+    void reject() override { requestCancel(); }
+
+private:
+    std::function<void()> cancel_;
+};
+
+}  // namespace
+
+QDialog* showRestoreProgress(const AppTheme& theme, QWidget* parent, const QString& title,
+                             std::function<void()> cancel) {
+    const AppLocalizations& texts = textsFor(parent);
+    auto* dialog = new RestoreProgressDialog(parent, std::move(cancel));
+    dialog->setObjectName(QStringLiteral("restoreProgressDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(360);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, dialog));
+    column->addWidget(
+        makeLabel(theme, texts.connecting(), theme.textTheme.bodyMedium, dialog, Tone::muted));
+    auto* cancelButton = new QPushButton(buttonLabel(texts.cancel()), dialog);
+    cancelButton->setObjectName(QStringLiteral("restoreProgressDialogCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cancelButton);
+    column->addLayout(row);
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, [dialog, cancelButton] {
+        cancelButton->setEnabled(false);
+        dialog->requestCancel();
+    });
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    return dialog;
+}

@@ -19,5 +19,12 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
 QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
                          std::function<void(std::optional<QString>)> answer);
 
+// Shown while a join or recovery runs ("restoreProgressDialog"): the title, "Connecting…" and
+// Cancel ("restoreProgressDialogCancel"). Cancel, and Escape alike, call `cancel` once and
+// leave the dialog up until its caller closes it, when the restore has ended. A tap beside it
+// does nothing: a long join is not given up by a stray touch.
+QDialog* showRestoreProgress(const AppTheme& theme, QWidget* parent, const QString& title,
+                             std::function<void()> cancel);
+
 // Letters and digits of the text, at most 16: what the pairing field keeps.
 QString filterPairingCodeInput(const QString& text);
