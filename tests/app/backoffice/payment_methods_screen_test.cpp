@@ -98,6 +98,13 @@ TEST_F(PaymentMethodsScreenTest, TheNameDialogEndsInTheSharedActionRow) {
     EXPECT_EQ(d->cancelButton()->property(kAppVariantProperty).toString(), "outlined");
     EXPECT_EQ(d->okButton()->property(kAppVariantProperty).toString(), "filled");
     EXPECT_LT(d->cancelButton()->x(), d->okButton()->x());
+    // Enter in an empty name keeps the dialog open for one.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("paymentMethodNameField"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->result(), 0);
     d->reject();
 }
 

@@ -95,6 +95,12 @@ TEST_F(CategoriesTest, TheNewCategoryDialogChecksTheNameAndCreatesOncePerPress) 
     dialog->submit();
     EXPECT_EQ(dialog->nameError(), "Enter a name");
     EXPECT_FALSE(dialog->isCreating());
+    // Enter in an empty name asks for one and keeps the dialog open.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(dialog->nameError(), "Enter a name");
     dialog->nameField()->setText(QStringLiteral(" Drinks "));
     dialog->picker()->tile(QStringLiteral("coffee"))->click();
     dialog->submit();

@@ -77,6 +77,9 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
     column->addWidget(scroll, 1);
     cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
     cancel_->setObjectName(QStringLiteral("categoryCancel"));
+    // Enter in the name submits (below); as the dialog's first button Cancel would otherwise be
+    // its default and take the same Enter, closing the dialog over "Enter a name".
+    cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     create_ = new QPushButton(buttonLabel(t.create()), this);
     create_->setObjectName(QStringLiteral("categoryCreate"));

@@ -33,6 +33,9 @@ PaymentMethodNameDialog::PaymentMethodNameDialog(const AppTheme& theme, const QS
     column->addWidget(field_);
     cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel_->setObjectName(QStringLiteral("paymentMethodNameCancel"));
+    // Enter in the field submits (below); as the dialog's first button Cancel would otherwise
+    // be its default and take the same Enter, closing the dialog on an empty name.
+    cancel_->setAutoDefault(false);
     ok_ = new QPushButton(buttonLabel(texts.ok()), this);
     ok_->setObjectName(QStringLiteral("paymentMethodNameOk"));
     ok_->setAutoDefault(false);
