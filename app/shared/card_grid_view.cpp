@@ -5,25 +5,29 @@
 #include <QStyle>
 #include <algorithm>
 
+void layOutAsCardGrid(QListView& view) {
+    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
+    // mode places every item in a tree of its own: a keystroke that narrows 100,000 products,
+    // or each part of an import that commits, lays them out again.
+    view.setViewMode(QListView::ListMode);
+    view.setMovement(QListView::Static);
+    view.setResizeMode(QListView::Adjust);
+    view.setWrapping(true);
+    view.setFlow(QListView::LeftToRight);
+    view.setUniformItemSizes(true);
+    view.setSelectionMode(QAbstractItemView::NoSelection);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setMouseTracking(true);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.viewport()->setAttribute(Qt::WA_Hover);
+    view.setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
 CardGridView::CardGridView(QWidget* parent) : QListView(parent) {
     // A tap must leave the keyboard focus in the search field, where a barcode reader types.
     setFocusPolicy(Qt::NoFocus);
-    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
-    // mode places every item in a tree of its own: a keystroke that narrows 100,000 products
-    // lays them out again.
-    setViewMode(QListView::ListMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setWrapping(true);
-    setFlow(QListView::LeftToRight);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    layOutAsCardGrid(*this);
 }
 
 void CardGridView::setCellRule(CellRule rule) {

@@ -3,6 +3,11 @@
 #include <QListView>
 #include <functional>
 
+// Makes `view` a wrapped grid of uniform cells that scrolls by pixel, shows no frame, selection
+// or horizontal scroll bar, and tells its delegate where the pointer hovers: the layout every
+// grid of product cards shares.
+void layOutAsCardGrid(QListView& view);
+
 // A grid of cards painted by a delegate over a list model: only the cards in sight are
 // painted, whatever the number of rows. Every cell has the size the rule gives for the width
 // the cells share; a click reports where in its cell it fell.

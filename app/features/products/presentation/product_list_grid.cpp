@@ -14,6 +14,7 @@
 #include "core/utils/money_format.h"
 #include "features/products/domain/product_catalog_filter.h"
 #include "l10n/app_localizations.h"
+#include "shared/card_grid_view.h"
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
 #include "shared/product_image_tile.h"
@@ -361,22 +362,7 @@ ProductListGridView::ProductListGridView(const AppTheme& theme, ProductListModel
     setObjectName(QStringLiteral("productsGrid"));
     setModel(model);
     setItemDelegate(new ProductListCardDelegate(theme, this));
-    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
-    // mode places every item in a tree of its own: each part of an import that commits lays
-    // the whole catalogue out again.
-    setViewMode(QListView::ListMode);
-    setMovement(QListView::Static);
-    setResizeMode(QListView::Adjust);
-    setWrapping(true);
-    setFlow(QListView::LeftToRight);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    layOutAsCardGrid(*this);
 }
 
 void ProductListGridView::setPageMargins(int left, int right) {
