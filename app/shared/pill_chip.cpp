@@ -37,18 +37,21 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(13, 13));
     setButtonVariant(this, AppButtonVariant::chip);
-    const AppColorScheme& scheme = theme.colorScheme;
-    const PillGround ground = groundOf(scheme, look);
+    lookKind_ = look;
+    takeColours(theme.colorScheme);
+    look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
+    look_->jumpTo(0);
+}
+
+void PillChip::takeColours(const AppColorScheme& scheme) {
+    const PillGround ground = groundOf(scheme, lookKind_);
     border_ = ground.border;
     background_ = ground.background;
     text_ = ground.text;
     primary_ = scheme.primary;
     onPrimary_ = scheme.onPrimary;
     madeIn_ = appliedThemeBrightness();
-    lookKind_ = look;
-    look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
-    look_->jumpTo(0);
 }
 
 void PillChip::changeEvent(QEvent* event) {
@@ -61,17 +64,8 @@ void PillChip::changeEvent(QEvent* event) {
 
 void PillChip::applyLook() {
     const double shown = look_->shown();
-    if (madeIn_ != appliedThemeBrightness()) {
-        // Taken anew from the roles, which a colour alone may not name.
-        const AppColorScheme& scheme = appliedAppTheme().colorScheme;
-        const PillGround ground = groundOf(scheme, lookKind_);
-        border_ = ground.border;
-        background_ = ground.background;
-        text_ = ground.text;
-        primary_ = scheme.primary;
-        onPrimary_ = scheme.onPrimary;
-        madeIn_ = appliedThemeBrightness();
-    }
+    // Taken anew from the roles, which a colour alone may not name.
+    if (madeIn_ != appliedThemeBrightness()) takeColours(appliedAppTheme().colorScheme);
     // The application's sheet gives chips a minimum width of none, and every polish (each
     // step of the blend is one) would reset a minimum set from code; so the room of the bold
     // label is part of the pill's own sheet, and the pill keeps one size while it blends.

@@ -35,6 +35,8 @@ protected:
 
 private:
     void applyLook();
+    // The look's colours from `scheme`'s roles, marked as made in the theme now applied.
+    void takeColours(const AppColorScheme& scheme);
 
     // Roles of the theme the pill was built in, taken anew from the theme on show once the app
     // has switched its theme since `madeIn_`.
