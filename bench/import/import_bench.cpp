@@ -31,6 +31,7 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 #include "features/products/domain/csv/product_csv_import.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
+#include "support/database_fixture.h"
 
 namespace {
 
@@ -131,11 +132,7 @@ void BM_ProductImport(benchmark::State& state) {
     // The deliveries of the last import, once those its last commit announced are in.
     const auto countDeliveries = [&] {
         if (!app || !watchesList) return;
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-            settle(app->db->run([](DbSession&) {}));
-        }
-        QCoreApplication::processEvents();
+        ::settle(*app->db);
         deliveriesPerImport.push_back(deliveries);
     };
     paired_timing::run(

@@ -19,7 +19,7 @@
 #include "shared/pushed_page.h"
 #include "shell/app_shell.h"
 #include "startup/tallymar_app.h"
-#include "support/ui/closed_sync_server.h"
+#include "sweep_app_overrides.h"
 #include "ui/theme/apply_app_theme.h"
 
 namespace {
@@ -86,16 +86,8 @@ class LiveSwitchSweep : public SalesHistoryFixture, public ::testing::WithParamI
 protected:
     void SetUp() override {
         SalesHistoryFixture::SetUp();
-        std::vector<ProviderOverride> extra{
-            closedSyncServerOptions(),
-            appBootstrapProvider.overrideWith(
-                [](Ref&) { return QtFuture::makeReadyFuture(std::monostate{}); }),
-        };
-        if (GetParam().restaurant) {
-            extra.push_back(appConfigProvider.overrideWithValue(AppConfig::restaurant()));
-        }
         keepBusiness = {};
-        useOverrides(std::move(extra));
+        useOverrides(sweepAppOverrides(GetParam().restaurant));
         keepBusinessAlive();
         signIn(admin);
         sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});

@@ -51,8 +51,8 @@
 #include "shell/shell_screens.h"
 #include "shell/staff_account_menu_button.h"
 #include "startup/sync_bootstrap.h"
-#include "support/ui/closed_sync_server.h"
 #include "support/ui/shown_theme.h"
+#include "sweep_app_overrides.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -139,17 +139,8 @@ class ScreenSweep : public SalesHistoryFixture, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         SalesHistoryFixture::SetUp();
-        // The sync layer's probe finds nothing listening, so its offline notice comes up.
-        std::vector<ProviderOverride> extra{
-            closedSyncServerOptions(),
-            appBootstrapProvider.overrideWith(
-                [](Ref&) { return QtFuture::makeReadyFuture(std::monostate{}); }),
-        };
-        if (GetParam().restaurant) {
-            extra.push_back(appConfigProvider.overrideWithValue(AppConfig::restaurant()));
-        }
         keepBusiness = {};
-        useOverrides(std::move(extra));
+        useOverrides(sweepAppOverrides(GetParam().restaurant));
         keepBusinessAlive();
         seedShop();
         signIn(admin);

@@ -10,4 +10,5 @@ tallymar_test_sources(
   painted_cards.cpp
   painted_cards.h
   screen_sweep_test.cpp
+  sweep_app_overrides.h
 )

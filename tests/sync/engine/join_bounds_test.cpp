@@ -19,15 +19,6 @@ constexpr int64_t kSales = 32000;
 constexpr int kProducts = 200;
 constexpr qint64 kMiB = 1024 * 1024;
 
-QString failureOf(QFuture<int> future) {
-    try {
-        future.waitForFinished();
-    } catch (const std::exception& e) {
-        return errorDisplayText(e);
-    }
-    return {};
-}
-
 // The loopback server on a thread of its own, so that it goes on sending while the device's
 // main thread is held up.
 class ServerThread {
