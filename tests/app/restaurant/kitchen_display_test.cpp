@@ -8,6 +8,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "core/database/daos/sale_engine.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
@@ -23,6 +25,7 @@
 #include "shared/busy_button.h"
 #include "shared/centred_tab_bar.h"
 #include "shared/ui_support.h"
+#include "support/ui/layouts_settled.h"
 #include "support/ui/shown_theme.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -491,7 +494,24 @@ TEST_F(KitchenDisplay, TheTabsIconsStandClearOfTheirLabelsAndTheSelectedOneIsInI
     for (const int selected : {0, 1}) {
         SCOPED_TRACE(selected);
         bar->setCurrentIndex(selected);
-        QCoreApplication::processEvents();
+        // The bar lays its tabs out again after the change, in its own time: read it once every
+        // icon, with the gap after it, lies inside what is captured and stays where it is.
+        const auto iconRects = [&] {
+            std::vector<QRect> rects;
+            for (int i = 0; i < bar->count(); ++i) rects.push_back(bar->iconRect(i));
+            return rects;
+        };
+        ASSERT_TRUE(layoutsSettle(kitchen));
+        std::vector<QRect> lastSeen;
+        ASSERT_TRUE(pumpUntil([&] {
+            const std::vector<QRect> now = iconRects();
+            const bool inside = std::all_of(now.begin(), now.end(), [&](const QRect& icon) {
+                return !icon.isEmpty() && bar->rect().contains(icon.adjusted(0, 0, 4, 0));
+            });
+            const bool steady = now == lastSeen;
+            lastSeen = now;
+            return inside && steady;
+        })) << "the tabs' icons did not settle inside the bar";
         // On the page's ground, as the bar is seen.
         const auto seen = [&] {
             QImage flat(bar->size(), QImage::Format_RGB32);

@@ -94,49 +94,56 @@ protected:
 
 // A device that does not read the answer as fast as the server sends it holds the server back:
 // what is on its way stays within a few buffers, whatever the size of the export.
-TEST_F(JoinBoundsTest, AJoinOrRecoveryReadsNoFasterThanTheDeviceTakesTheAnswer) {
-    for (const bool recovery : {false, true}) {
-        ServerThread remote;
-        ASSERT_NE(remote.port(), 0);
-        remote.run([&] { generatedShop(remote.server()); });
-        TestDb device;
-        SyncServiceOptions o = otherOptions();
-        o.baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(remote.port());
-        o.assetDirectory = device.dir.path();
-        // The device's main thread is held up on purpose below: no time limit is meant to end
-        // it.
-        o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
-        auto engine = SyncService::create(device.db, o);
-        QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
-                                        : engine->restoreBusinessFromSyncCode(kCode);
-        ASSERT_TRUE(waitUntil([&] { return remote.server().streamedBytes() > 4 * kMiB; }, 120000));
+// Each kind of download is a test of its own, so that the two run side by side.
+class JoinBoundsReading : public JoinBoundsTest, public ::testing::WithParamInterface<bool> {};
 
-        // The main thread, which takes the answer from the connection, is busy for a while.
-        const qint64 before = remote.server().streamedBytes();
-        qint64 last = before;
-        auto steadySince = std::chrono::steady_clock::now();
-        const auto giveUp = steadySince + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const qint64 now = remote.server().streamedBytes();
-            if (now != last) {
-                last = now;
-                steadySince = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - steadySince > std::chrono::seconds(3)) {
-                break;
-            }
-            if (now - before > 32 * kMiB) break;
+TEST_P(JoinBoundsReading, AJoinOrRecoveryReadsNoFasterThanTheDeviceTakesTheAnswer) {
+    const bool recovery = GetParam();
+    ServerThread remote;
+    ASSERT_NE(remote.port(), 0);
+    remote.run([&] { generatedShop(remote.server()); });
+    TestDb device;
+    SyncServiceOptions o = otherOptions();
+    o.baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(remote.port());
+    o.assetDirectory = device.dir.path();
+    // The device's main thread is held up on purpose below: no time limit is meant to end
+    // it.
+    o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
+    auto engine = SyncService::create(device.db, o);
+    QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
+                                    : engine->restoreBusinessFromSyncCode(kCode);
+    ASSERT_TRUE(waitUntil([&] { return remote.server().streamedBytes() > 4 * kMiB; }, 120000));
+
+    // The main thread, which takes the answer from the connection, is busy for a while.
+    const qint64 before = remote.server().streamedBytes();
+    qint64 last = before;
+    auto steadySince = std::chrono::steady_clock::now();
+    const auto giveUp = steadySince + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const qint64 now = remote.server().streamedBytes();
+        if (now != last) {
+            last = now;
+            steadySince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - steadySince > std::chrono::seconds(3)) {
+            break;
         }
-        EXPECT_LT(last - before, 32 * kMiB)
-            << "the device took " << (last - before) / kMiB << " MiB while it read none of it"
-            << (recovery ? " (recovery)" : " (join)");
-
-        waitFor(joining, 300000);
-        EXPECT_EQ(failureOf(joining), "") << otherTrace();
-        EXPECT_EQ(count(device, "sales"), kSales);
-        engine->stop();
+        if (now - before > 32 * kMiB) break;
     }
+    EXPECT_LT(last - before, 32 * kMiB)
+        << "the device took " << (last - before) / kMiB << " MiB while it read none of it"
+        << (recovery ? " (recovery)" : " (join)");
+
+    waitFor(joining, 300000);
+    EXPECT_EQ(failureOf(joining), "") << otherTrace();
+    EXPECT_EQ(count(device, "sales"), kSales);
+    engine->stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(JoinAndRecovery, JoinBoundsReading, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Recovery" : "Join";
+                         });
 
 // A business the join brings is written whole or not at all: a Cancel ends the request or the
 // import, and what the import had written goes with it.
