@@ -116,6 +116,7 @@ tallymar_app_sources(
   product_image_tile.h
   pushed_page.cpp
   pushed_page.h
+  screen_awaits.h
   scrolling_wheel_guard.cpp
   scrolling_wheel_guard.h
   share_position_origin.cpp

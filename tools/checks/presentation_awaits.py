@@ -8,6 +8,11 @@ named in the allow-list (paths below app/, one per line, `#` starts a comment), 
 the files still to be ported; a listed file that has no such call any more is a fault as
 well, so the list only shrinks.
 
+A plain `awaitFuture` there takes `this` as its context and nothing else: a helper handed the
+screen waits with `awaitOnScreen(f, screen)`, whose context can only be a widget, and a road
+that must go on after its screen has closed with `awaitBeyondScreen(f, road)`
+(`app/shared/screen_awaits.h`), so that every other lifetime is a choice the code names.
+
     presentation_awaits.py [--allowed FILE] [app folder]   prints each one, exits 1 on any
 """
 import argparse
@@ -24,9 +29,9 @@ DEFAULT_ALLOWED = Path(__file__).resolve().parent / "presentation_awaits_allowed
 
 
 def arguments(code, open_paren):
-    """How many arguments the call whose "(" is at open_paren has (0 for an empty list)."""
-    depth, angle, commas, i, n = 0, 0, 0, open_paren, len(code)
-    empty = True
+    """The arguments of the call whose "(" is at open_paren, each as its stripped text."""
+    depth, angle, i, n = 0, 0, open_paren, len(code)
+    starts = [open_paren + 1]
     while i < n:
         c = code[i]
         if c in "([{":
@@ -41,21 +46,27 @@ def arguments(code, open_paren):
         elif c == ">" and angle and code[i - 1] != "-":
             angle -= 1
         elif c == "," and depth == 1 and not angle:
-            commas += 1
-        if depth >= 1 and i > open_paren and not c.isspace():
-            empty = False
+            starts.append(i + 1)
         i += 1
-    return 0 if empty else commas + 1
+    ends = [start - 1 for start in starts[1:]] + [i]
+    texts = [code[start:end].strip() for start, end in zip(starts, ends)]
+    return [] if texts == [""] else texts
 
 
 def faults_in(path, root):
     code = code_only(path.read_text(encoding="utf-8", errors="replace"))
     found = []
     for match in CALL.finditer(code):
-        if arguments(code, match.end() - 1) < 2:
-            line = code.count("\n", 0, match.start()) + 1
+        given = arguments(code, match.end() - 1)
+        line = code.count("\n", 0, match.start()) + 1
+        if len(given) < 2:
             found.append(f"{path.relative_to(root)}:{line}: awaitFuture without a context in "
                          f"presentation code (pass the screen: awaitFuture(f, this))")
+        elif given[1] != "this":
+            found.append(f"{path.relative_to(root)}:{line}: awaitFuture with the context "
+                         f"'{given[1]}' in presentation code (the screen waits with this; a "
+                         f"helper handed the screen with awaitOnScreen(f, screen); a road that "
+                         f"outlives its screen with awaitBeyondScreen(f, road))")
     return found
 
 

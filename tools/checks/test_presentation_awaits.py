@@ -29,12 +29,23 @@ class PresentationAwaitsTest(unittest.TestCase):
                 self.assertEqual(len(faults), 1)
                 self.assertIn("app/features/a/presentation/screen.cpp:", faults[0])
 
-    def test_awaits_with_a_context_and_code_outside_presentation_pass(self):
+    def test_a_context_other_than_the_screen_fails(self):
+        for body in ("    co_await awaitFuture(read(a < b, c), view_.data());\n",
+                     "    co_await awaitFuture(pick<A, B>(x), context);\n",
+                     "    co_await awaitFuture(f,\n        container_.context());\n",
+                     "    co_await awaitFuture(f, QCoreApplication::instance());\n"):
+            with self.subTest(body=body):
+                faults = self.faults({"features/a/presentation/screen.cpp": body})
+                self.assertEqual(len(faults), 1)
+                self.assertIn("awaitBeyondScreen", faults[0])
+
+    def test_awaits_with_the_screen_and_code_outside_presentation_pass(self):
         self.assertEqual(self.faults({
             "features/a/presentation/screen.cpp":
                 "    co_await awaitFuture(repo->update(entity), this);\n"
-                "    co_await awaitFuture(read(a < b, c), view_.data());\n"
-                "    co_await awaitFuture(pick<A, B>(x), context);\n"
+                "    co_await awaitFuture(read(a < b, c), this);\n"
+                "    co_await awaitOnScreen(pick<A, B>(x), view_.data());\n"
+                "    co_await awaitBeyondScreen(f, road);\n"
                 "    // co_await awaitFuture(f);\n"
                 "    log(\"awaitFuture(f)\");\n",
             "features/a/domain/service.cpp": "    co_await awaitFuture(repo->update(entity));\n",

@@ -35,6 +35,7 @@
 #include "shared/layout_start_text.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
+#include "shared/screen_awaits.h"
 #include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -562,7 +563,7 @@ Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan pla
     ProviderContainer* container = &container_;
     // The writes and the server's policy go through when the page closes meanwhile; only what
     // is shown waits on the page.
-    QObject* work = container->context();
+    const BeyondScreen work(*container);
     BusinessSettingsPresenter* presenter = presenter_;
     const QString id = presenter->stored().id;
     const bool previousSync = plan.previousSync;
@@ -577,13 +578,13 @@ Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan pla
         const std::shared_ptr<BusinessRepository> repo =
             container->read(businessRepositoryProvider);
         const QFuture<void> saved = repo->saveSettings(entity, !previousSync && syncOn);
-        co_await awaitFuture(saved, work);
+        co_await awaitBeyondScreen(saved, work);
 
         if (previousSync != syncOn && !isPlaceholderOrMissingSyncCode(code)) {
             try {
                 const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
                 const QFuture<void> pushed = engine->pushRemoteSyncPolicy(id, syncOn, *code);
-                co_await awaitFuture(pushed, work);
+                co_await awaitBeyondScreen(pushed, work);
             } catch (...) {
                 if (self && isMounted(self)) {
                     AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
@@ -602,7 +603,7 @@ Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan pla
                 }
                 const QFuture<void> kept = repo->keepRecoveryCode(
                     id, *newHash, container->read(databaseProvider)->clock().now());
-                co_await awaitFuture(kept, work);
+                co_await awaitBeyondScreen(kept, work);
             }
             if (self && isMounted(self)) presenter->recoveryKept();
         }
@@ -671,24 +672,24 @@ Task<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
     // Like Save, the switch-on is written and sent when the page closes meanwhile.
-    QObject* work = container->context();
+    const BeyondScreen work(*container);
     const BusinessEntity entity =
         presenter_->businessToEnableSync(container->read(databaseProvider)->clock().now());
     const QString code = *entity.syncCode;
     const QString id = entity.id;
     const QFuture<void> saved =
         container->read(businessRepositoryProvider)->saveSettings(entity, true);
-    co_await awaitFuture(saved, work);
+    co_await awaitBeyondScreen(saved, work);
     const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
     try {
         const QFuture<void> pushed = engine->pushRemoteSyncPolicy(id, true, code);
-        co_await awaitFuture(pushed, work);
+        co_await awaitBeyondScreen(pushed, work);
     } catch (...) {
         if (self && isMounted(self))
             AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
     }
     const QFuture<void> pass = engine->runOnce();
-    co_await awaitFuture(pass, work);
+    co_await awaitBeyondScreen(pass, work);
     if (!self || !isMounted(self)) co_return;
     presenter_->recoveryKept();
     AppSnackBar::success(self, container_, textsFor(self).businessSaved());

@@ -1,7 +1,6 @@
 #include "features/products/presentation/product_csv_menu.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
@@ -23,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/export_share.h"
+#include "shared/screen_awaits.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -72,8 +72,8 @@ Task<void> reportImport(QPointer<QWidget> view, AppTheme theme,
                         QFuture<ProductCsvImportResult> importing,
                         std::function<void()> onImported) {
     try {
-        const ProductCsvImportResult result =
-            co_await awaitFuture(importing, QCoreApplication::instance());
+        const BeyondScreen app = BeyondScreen::application();
+        const ProductCsvImportResult result = co_await awaitBeyondScreen(importing, app);
         if (shown(view)) {
             notifyImported(view, theme, result);
             if (result.outcome == ProductCsvImportOutcome::imported && onImported) onImported();

@@ -1,6 +1,5 @@
 #include "features/sales/presentation/saved_sale_receipt.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +13,7 @@
 #include "features/sales/providers/stored_sale_loader_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/print_orchestration.h"
+#include "shared/screen_awaits.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ namespace {
 Task<void> show(BusinessEntity business, QPointer<QWidget> view, ProviderContainer& container,
                 const AppLocalizations* texts, AppConfig config,
                 QFuture<std::optional<StoredSale>> loaded) {
-    QObject* app = QCoreApplication::instance();
-    const std::optional<StoredSale> stored = co_await awaitFuture(loaded, app);
+    const BeyondScreen app = BeyondScreen::application();
+    const std::optional<StoredSale> stored = co_await awaitBeyondScreen(loaded, app);
     if (!stored) throw StateError(texts->saleNotFound());
     const ReceiptData receipt = storedSaleReceipt(business, *stored, *texts, config);
     if (!view) co_return;
     QFuture<void> sheet = showSaleReceiptSheet(view, container, receipt, stored->sale.saleNumber);
-    co_await awaitFuture(sheet, app);
+    co_await awaitBeyondScreen(sheet, app);
 }
 
 }  // namespace

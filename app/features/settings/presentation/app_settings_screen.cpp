@@ -27,6 +27,7 @@
 #include "shared/centred_box.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
+#include "shared/screen_awaits.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -452,12 +453,12 @@ namespace {
 // while or after data is erased. Bound to the container: the wipe goes on when the screen
 // closes meanwhile; only the notice needs the screen.
 Task<void> stopSyncAndWipe(ProviderContainer& container) {
-    QObject* context = container.context();
+    const BeyondScreen road(container);
     const QFuture<void> settled =
         futureOf([&] { return container.read(syncServiceProvider)->stopAndWait(); });
-    co_await awaitFuture(settled, context);
+    co_await awaitBeyondScreen(settled, road);
     const QFuture<void> erased = futureOf([&] { return wipeTallymarUserDataStores(container); });
-    co_await awaitFuture(erased, context);
+    co_await awaitBeyondScreen(erased, road);
 }
 
 }  // namespace

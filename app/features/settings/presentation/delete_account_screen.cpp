@@ -22,6 +22,7 @@
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
+#include "shared/screen_awaits.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -192,7 +193,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
 
     // From here the deletion goes on when the screen closes meanwhile: once the server has
     // let go of the account, this device must be wiped too. Only the notices need the screen.
-    QObject* work = container->context();
+    const BeyondScreen work(*container);
     std::shared_ptr<SyncEngine> engine;
     bool stopped = false;
     bool wiping = false;
@@ -204,7 +205,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         const std::shared_ptr<BusinessRepository> businesses =
             container->read(businessRepositoryProvider);
         const QFuture<std::optional<BusinessEntity>> looked = businesses->getById(staff.businessId);
-        const std::optional<BusinessEntity> row = co_await awaitFuture(looked, work);
+        const std::optional<BusinessEntity> row = co_await awaitBeyondScreen(looked, work);
         const SyncServiceOptions options = container->read(syncServiceOptionsProvider);
         const QString baseUrl = options.baseUrl.trimmed();
         const QString syncCode = row ? row->syncCode.value_or(QString()) : QString();
@@ -212,14 +213,14 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
             CloudSyncAccountApi api(options.timeouts);
             const QFuture<bool> answer =
                 api.deleteAccount(staff.businessId, baseUrl, syncCode, options.appType);
-            const bool deleted = co_await awaitFuture(answer, work);
+            const bool deleted = co_await awaitBeyondScreen(answer, work);
             if (!deleted) throw PlainException(QStringLiteral("server_delete_failed"));
         }
         wiping = true;
         // The pass that was under way at the stop ends before anything is erased.
-        co_await awaitFuture(settled, work);
+        co_await awaitBeyondScreen(settled, work);
         const QFuture<void> wiped = wipeTallymarUserDataStores(*container);
-        co_await awaitFuture(wiped, work);
+        co_await awaitBeyondScreen(wiped, work);
         if (shown()) AppSnackBar::success(self, container_, textsFor(self).accountDeleted());
     } catch (...) {
         // Nothing was wiped: the device goes on syncing as before.

@@ -44,6 +44,7 @@
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/page_slide.h"
+#include "shared/screen_awaits.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -309,17 +310,17 @@ Task<void> FirstBusinessOnboardingScreen::runCreate(QString adminName, BusinessE
     // Bound to the container, not to this screen: the gate may take the wizard down as soon as
     // the business exists, and the administrator must be signed in all the same.
     ProviderContainer& container = container_;
-    QObject* context = container.context();
+    const BeyondScreen road(container);
     const SignIn signIn = signIn_;
     std::exception_ptr error;
     try {
         QFuture<FirstBusinessSetupResult> created =
             container.read(businessRepositoryProvider)
                 ->createFirstBusinessWithAdmin(adminName, business, pin);
-        const FirstBusinessSetupResult result = co_await awaitFuture(created, context);
+        const FirstBusinessSetupResult result = co_await awaitBeyondScreen(created, road);
         notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
         QFuture<void> signedIn = signIn(result.admin);
-        co_await awaitFuture(signedIn, context);
+        co_await awaitBeyondScreen(signedIn, road);
     } catch (...) {
         error = std::current_exception();
     }

@@ -24,6 +24,7 @@
 #include "features/sales/providers/sale_completion_service_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/screen_awaits.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ public:
             // Waited for whether or not anyone still sees the register: a stored sale always
             // takes the cart with it, and a refusal is always logged.
             QFuture<CompletedSale> storing = store();
-            const CompletedSale completed = co_await awaitFuture(storing, container_.context());
+            const BeyondScreen road(container_);
+            const CompletedSale completed = co_await awaitBeyondScreen(storing, road);
             stored_ = true;
             saleId_ = completed.saleId;
             // The sale is in the books: the cart goes now, before anything else can fail.

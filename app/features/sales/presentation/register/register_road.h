@@ -13,6 +13,7 @@
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/domain/services/sale_completion_service.h"
+#include "shared/screen_awaits.h"
 
 // One run of a register road (a sale, an order for the kitchen). Its steps are the road's
 // `run` coroutine, whose frame holds the road; the promise finishes when the frame ends, whatever
@@ -37,7 +38,7 @@ protected:
 
     template <class T>
     auto onView(QFuture<T> future) const {
-        return awaitFuture(std::move(future), view_.data());
+        return awaitOnScreen(std::move(future), view_.data());
     }
 
     // The notice for a cart line that the stock no longer covers.

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/layout_start_text.h"
+#include "shared/screen_awaits.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -57,7 +58,8 @@ public:
             // Waited for whether or not anyone still sees the register: a stored order always
             // takes the cart with it, and a refusal is always logged.
             QFuture<SubmittedOrder> storing = service->createOpenOrder(request(*table));
-            const SubmittedOrder order = co_await awaitFuture(storing, container_.context());
+            const BeyondScreen road(container_);
+            const SubmittedOrder order = co_await awaitBeyondScreen(storing, road);
             notifierOf(container_, posCartProvider).clear();
             if (!onScreen()) co_return;
             AppSnackBar::success(
