@@ -556,7 +556,7 @@ constexpr TextEntry kEntries[] = {
     {"payAndCloseOrder", "Bezahlen und Bestellung abschließen"},
     {"paymentSplits", "Zahlungsaufteilung"},
     {"setAsidePayments", "Auch auf einem anderen Gerät beglichen"},
-    {"setAsidePaymentsNote", "Dieser offene Betrag wurde auch auf einem anderen Gerät beglichen, bevor die beiden Geräte voneinander wussten. Nur die frühere Begleichung zählt. Diese Zahlungen wurden zurückgestellt und sind nicht in den Einnahmen enthalten. Prüfen Sie, ob der Kunde doppelt bezahlt hat."},
+    {"setAsidePaymentsNote", "Dieser Verkauf wurde auch auf einem anderen Gerät bezahlt, bevor die beiden Geräte voneinander wussten. Nur die frühere Zahlung zählt. Diese Zahlungen wurden zurückgestellt und sind nicht in den Einnahmen enthalten. Prüfen Sie, ob der Kunde doppelt bezahlt hat."},
     {"printBill", "Rechnung drucken"},
     {"printBillDevicePrint", "Rechnung drucken (Gerätedruck)"},
     {"printShare", "Drucken & Teilen"},

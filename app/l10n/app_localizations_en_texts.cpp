@@ -557,7 +557,7 @@ const TextEntry kEntries[] = {
     {"payAndCloseOrder", "Pay and close order"},
     {"paymentSplits", "Payment splits"},
     {"setAsidePayments", "Settled on another device too"},
-    {"setAsidePaymentsNote", "This balance was also settled on another device before the two devices heard of each other. Only the earlier settling is kept. These payments were set aside and are not counted in the takings. Check whether the customer paid twice."},
+    {"setAsidePaymentsNote", "This sale was also paid on another device before the two devices heard of each other. Only the earlier payment is kept. These payments were set aside and are not counted in the takings. Check whether the customer paid twice."},
     {"printBill", "Print Bill"},
     {"printBillDevicePrint", "Print Bill (Device Print)"},
     {"printShare", "Print & Share"},

@@ -550,7 +550,7 @@ const TextEntry kEntries[] = {
     {"payAndCloseOrder", "Pagar y cerrar pedido"},
     {"paymentSplits", "Pagos divididos"},
     {"setAsidePayments", "Liquidado también en otro dispositivo"},
-    {"setAsidePaymentsNote", "Este saldo también se liquidó en otro dispositivo antes de que los dos dispositivos se sincronizaran. Solo se conserva la liquidación anterior. Estos pagos se apartaron y no cuentan en los ingresos. Compruebe si el cliente pagó dos veces."},
+    {"setAsidePaymentsNote", "Esta venta también se pagó en otro dispositivo antes de que los dos dispositivos se sincronizaran. Solo se conserva el pago anterior. Estos pagos se apartaron y no cuentan en los ingresos. Compruebe si el cliente pagó dos veces."},
     {"printBill", "Imprimir cuenta"},
     {"printBillDevicePrint", "Imprimir cuenta (impresión del dispositivo)"},
     {"printShare", "Imprimir y compartir"},

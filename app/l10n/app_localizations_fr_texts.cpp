@@ -550,7 +550,7 @@ const TextEntry kEntries[] = {
     {"payAndCloseOrder", "Payer et clôturer la commande"},
     {"paymentSplits", "Paiements fractionnés"},
     {"setAsidePayments", "Réglé aussi sur un autre appareil"},
-    {"setAsidePaymentsNote", "Ce solde a aussi été réglé sur un autre appareil avant que les deux appareils ne se synchronisent. Seul le règlement le plus ancien est conservé. Ces paiements ont été mis de côté et ne comptent pas dans les recettes. Vérifiez si le client a payé deux fois."},
+    {"setAsidePaymentsNote", "Cette vente a aussi été payée sur un autre appareil avant que les deux appareils ne se synchronisent. Seul le paiement le plus ancien est conservé. Ces paiements ont été mis de côté et ne comptent pas dans les recettes. Vérifiez si le client a payé deux fois."},
     {"printBill", "Imprimer l'addition"},
     {"printBillDevicePrint", "Imprimer l'addition (impression de l'appareil)"},
     {"printShare", "Imprimer et partager"},

@@ -550,7 +550,7 @@ const TextEntry kEntries[] = {
     {"payAndCloseOrder", "Pagar e fechar pedido"},
     {"paymentSplits", "Pagamentos divididos"},
     {"setAsidePayments", "Quitado também em outro dispositivo"},
-    {"setAsidePaymentsNote", "Este saldo também foi quitado em outro dispositivo antes que os dois dispositivos se sincronizassem. Só a quitação mais antiga é mantida. Estes pagamentos foram separados e não contam na receita. Verifique se o cliente pagou duas vezes."},
+    {"setAsidePaymentsNote", "Esta venda também foi paga em outro dispositivo antes que os dois dispositivos se sincronizassem. Só o pagamento mais antigo é mantido. Estes pagamentos foram separados e não contam na receita. Verifique se o cliente pagou duas vezes."},
     {"printBill", "Imprimir conta"},
     {"printBillDevicePrint", "Imprimir conta (impressão do dispositivo)"},
     {"printShare", "Imprimir e compartilhar"},

@@ -441,9 +441,10 @@ void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, OpenOrderCandidates&
     }
 }
 
-// A sale whose balance was settled here and on another till before either heard of the
-// other holds the payments of both once the other's come: one settling is kept, the same on
-// every device, and the other's payments are set aside (balance_settlings.h).
+// A sale whose balance was settled, or whose order was closed, here and on another till
+// before either heard of the other holds the payments of both once the other's come: one
+// settling is kept, the same on every device, and the other's payments are set aside
+// (balance_settlings.h).
 void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
                                      const SyncIdGroups& applied, const QDateTime& now,
                                      AppliedPage& page) {
@@ -455,8 +456,8 @@ void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
             });
             for (const QString& sale : sales) {
                 page.log << QStringLiteral(
-                                "Balance of sale=%1 was settled on two devices: kept "
-                                "the earlier settling, set the other's payments aside")
+                                "Sale=%1 was settled on two devices: kept the earlier "
+                                "settling, set the other's payments aside")
                                 .arg(sale);
             }
             if (!sales.isEmpty()) addOnce(page.touched, table);

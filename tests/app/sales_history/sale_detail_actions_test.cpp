@@ -15,7 +15,24 @@
 
 namespace {
 
-class SaleDetailActions : public SalesHistoryFixture {};
+class SaleDetailActions : public SalesHistoryFixture {
+protected:
+    // Another till settled the sale a minute before this one, with one payment, and that
+    // payment came with a pull: the detail is loaded again once one settling is kept.
+    void earlierSettlingArrives(SaleDetailScreen* detail, const QString& sale,
+                                const QString& method, int64_t minor) {
+        const balance_settlings::Settling earlier{
+            QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99};
+        exec(QStringLiteral("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, "
+                            "sync_status) VALUES (?, ?, ?, ?, 'synced')"),
+             {balance_settlings::paymentId(earlier, 0), sale, method, minor});
+        await(db->run([sale, business = business](DbSession& s) {
+            return balance_settlings::keepOneSettling(s, business, sale, s.clock().now());
+        }));
+        detail->presenter()->load();
+        waitLoaded(detail);
+    }
+};
 
 TEST_F(SaleDetailActions, FindsASaleByNumberRefundsItAndRestoresStock) {
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
@@ -120,18 +137,9 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
               1);
     EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")));
 
-    // Another till settled the same balance a minute earlier, in one payment, and its
-    // payment came with a pull: the two made here are set aside, and shown as such.
-    const balance_settlings::Settling earlier{
-        QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99};
-    exec(QStringLiteral("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, "
-                        "sync_status) VALUES (?, ?, 'Cash', 1500, 'synced')"),
-         {balance_settlings::paymentId(earlier, 0), credit});
-    await(db->run([credit, business = business](DbSession& s) {
-        return balance_settlings::keepOneSettling(s, business, credit, s.clock().now());
-    }));
-    detail->presenter()->load();
-    waitLoaded(detail);
+    // Another till settled the same balance a minute earlier, in one payment: the two made
+    // here are set aside, and shown as such.
+    earlierSettlingArrives(detail, credit, QStringLiteral("Cash"), 1500);
     ASSERT_EQ(detail->presenter()->payments().size(), 2u);
     ASSERT_EQ(detail->presenter()->setAsidePayments().size(), 2u);
     auto* setAside = detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments"));
@@ -248,6 +256,19 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
     EXPECT_TRUE(button(detail, QStringLiteral("refundButton")));
     EXPECT_EQ(button(detail, QStringLiteral("addItemsButton")), nullptr);
     EXPECT_EQ(detail->findChildren<QToolButton*>(QStringLiteral("saleLineEditButton")).size(), 0);
+    EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")));
+
+    // Another till closed the same order a minute earlier, by card: the cash taken here is
+    // set aside, and shown as such.
+    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 750);
+    ASSERT_EQ(detail->presenter()->payments().size(), 1u);
+    EXPECT_EQ(detail->presenter()->payments().front().methodName, QStringLiteral("Card"));
+    auto* setAside = detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments"));
+    ASSERT_NE(setAside, nullptr);
+    QStringList shown;
+    for (const QLabel* label : setAside->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_EQ(shown.filter(QStringLiteral("Cash")).size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("$7.50"))) << shown.join('|').toStdString();
 }
 
 TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "core/database/daos/sale_engine.h"
+#include "core/database/daos/sale_queries.h"
 #include "core/sync/business_import.h"
 #include "core/utils/money_minor_units.h"
 #include "two_device_fixture.h"
@@ -77,6 +78,60 @@ protected:
                QString::fromStdString(row->value("sku", std::string())) + '|' +
                QString::number(std::llround(row->value("price", -1.0) * 100));
     }
+    // Payments as "method amount" in minor units, sorted: as drafted, as a till holds those
+    // of a sale, and as the server does.
+    using Payments = std::vector<PaymentSplitDraft>;
+    static QStringList facts(const Payments& payments) {
+        QStringList out;
+        for (const PaymentSplitDraft& p : payments)
+            out << QStringLiteral("%1 %2").arg(p.methodName).arg(toMinorUnits(p.amount));
+        out.sort();
+        return out;
+    }
+    static QStringList heldFacts(TestDb& till, const QString& sale) {
+        return await(till.db->run([sale](DbSession& s) {
+            QStringList out;
+            for (const ResultRow& row :
+                 s.select(QStringLiteral("SELECT method_name || ' ' || amount FROM "
+                                         "sale_payment_splits WHERE sale_id = ?"),
+                          {sale}))
+                out << std::get<QString>(row.values()[0]);
+            out.sort();
+            return out;
+        }));
+    }
+    QStringList serverFacts(const QString& sale) {
+        QStringList out;
+        for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
+            if (row.value("sale_id", std::string()) != sale.toStdString()) continue;
+            out << QStringLiteral("%1 %2")
+                       .arg(QString::fromStdString(row.value("method_name", std::string())))
+                       .arg(std::llround(row.value("amount", 0.0) * 100));
+        }
+        out.sort();
+        return out;
+    }
+
+    // Each till settles the sale with payments of its own, one a second after the other,
+    // before either hears of the other; then both pass three times, in the order given.
+    using Settle = std::function<void(SaleEngine&, const Payments&, const QString& sale)>;
+    void settleOnBothTills(const QString& sale, const QDateTime& at, bool hereEarlier,
+                           bool hereFirst, const Payments& here, const Payments& there,
+                           const Settle& settle) {
+        (hereEarlier ? t : other).clock->set(at);
+        (hereEarlier ? other : t).clock->set(at.addSecs(1));
+        for (auto [till, payments] : {std::pair{&t, here}, std::pair{&other, there}}) {
+            await(till->db->run([prefs = till->preferences, sale, payments, &settle](DbSession& s) {
+                SaleEngine engine(s, *prefs);
+                settle(engine, payments, sale);
+            }));
+        }
+        for (int round = 0; round < 3; ++round) {
+            passOn(hereFirst);
+            passOn(!hereFirst);
+        }
+    }
+
     // The products whose stock differs from the sum of their journal.
     static QStringList stockOffItsJournal(TestDb& device) {
         return await(device.db->run([](DbSession& s) {
@@ -341,7 +396,6 @@ TEST_F(ConcurrentEditsTest, ASaleRefundedOnTwoTillsReturnsItsStockOnce) {
 // lost keeps its payments in sight as set aside. In either order of the passes.
 TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPayments) {
     shopOnBothTills({"p1"});
-    using Payments = std::vector<PaymentSplitDraft>;
     struct Case {
         const char* label;
         Payments here;
@@ -356,37 +410,6 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
          {{"Cash", 12}, {"Card", 3}},
          {{"Card", 7.5}, {"Cash", 7.5}}},
     };
-    // The payments of a sale as "method amount" in minor units, sorted.
-    auto facts = [](const Payments& payments) {
-        QStringList out{QStringLiteral("Cash 500")};
-        for (const PaymentSplitDraft& p : payments)
-            out << QStringLiteral("%1 %2").arg(p.methodName).arg(toMinorUnits(p.amount));
-        out.sort();
-        return out;
-    };
-    auto heldFacts = [](TestDb& till, const QString& sale) {
-        return await(till.db->run([sale](DbSession& s) {
-            QStringList out;
-            for (const ResultRow& row :
-                 s.select(QStringLiteral("SELECT method_name || ' ' || amount FROM "
-                                         "sale_payment_splits WHERE sale_id = ?"),
-                          {sale}))
-                out << std::get<QString>(row.values()[0]);
-            out.sort();
-            return out;
-        }));
-    };
-    auto serverFacts = [this](const QString& sale) {
-        QStringList out;
-        for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
-            if (row.value("sale_id", std::string()) != sale.toStdString()) continue;
-            out << QStringLiteral("%1 %2")
-                       .arg(QString::fromStdString(row.value("method_name", std::string())))
-                       .arg(std::llround(row.value("amount", 0.0) * 100));
-        }
-        out.sort();
-        return out;
-    };
     QDateTime at(QDate(2026, 12, 18), QTime(11, 0));
     for (const Case& c : cases) {
         for (const bool hereFirst : {true, false}) {
@@ -398,18 +421,13 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
                 const QString sale = creditSaleOnBothTills();
 
                 at = at.addSecs(60);
-                (hereEarlier ? t : other).clock->set(at);
-                (hereEarlier ? other : t).clock->set(at.addSecs(1));
-                for (auto [till, payments] : {std::pair{&t, c.here}, std::pair{&other, c.there}}) {
-                    await(till->db->run([prefs = till->preferences, sale, payments](DbSession& s) {
-                        SaleEngine(s, *prefs).clearBalance(kBusiness, payments, sale);
-                    }));
-                }
-                for (int round = 0; round < 3; ++round) {
-                    passOn(hereFirst);
-                    passOn(!hereFirst);
-                }
-                const QStringList kept = facts(hereEarlier ? c.here : c.there);
+                settleOnBothTills(sale, at, hereEarlier, hereFirst, c.here, c.there,
+                                  [](SaleEngine& e, const Payments& p, const QString& id) {
+                                      e.clearBalance(kBusiness, p, id);
+                                  });
+                QStringList kept = facts(hereEarlier ? c.here : c.there);
+                kept << QStringLiteral("Cash 500");
+                kept.sort();
                 TestDb& loser = hereEarlier ? other : t;
                 EXPECT_EQ(heldFacts(t, sale), kept) << ownTrace();
                 EXPECT_EQ(heldFacts(other, sale), kept) << otherTrace();
@@ -443,6 +461,83 @@ TEST_F(ConcurrentEditsTest, ABalanceSettledOnTwoTillsIsPaidOnceWhateverItsPaymen
               other.count("SELECT stock_qty FROM products WHERE id = 'p1'"));
     EXPECT_EQ(stockOffItsJournal(t), QStringList());
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
+// Both tills close one open order before either hears of the other, one with a single
+// payment and the other with two: every till and the server end with the payments of the
+// earlier closing, adding up to the order, and the till whose closing lost shows its
+// payments on the sale as set aside. In either order of the passes.
+TEST_F(ConcurrentEditsTest, AnOpenOrderClosedOnTwoTillsIsPaidOnce) {
+    shopOnBothTills({"p1"});
+    struct Case {
+        const char* label;
+        double unitPrice;  // of two units, the order's whole amount
+        Payments here;
+        Payments there;
+    };
+    const Case cases[] = {
+        {"20.00, one payment here, two there", 10.0, {{"Cash", 20}}, {{"Card", 12}, {"Cash", 8}}},
+        {"4.50, two payments here, one there", 2.25, {{"Card", 2.5}, {"Cash", 2}}, {{"Cash", 4.5}}},
+    };
+    QDateTime at(QDate(2026, 12, 18), QTime(19, 0));
+    for (const Case& c : cases) {
+        for (const bool hereFirst : {true, false}) {
+            for (const bool hereEarlier : {true, false}) {
+                SCOPED_TRACE(
+                    std::string(c.label) +
+                    (hereFirst ? ", this till passes first" : ", the other passes first") +
+                    (hereEarlier ? ", this till closes earlier" : ", the other closes earlier"));
+                const QString order = await(t.db->run([prefs = t.preferences, &c](DbSession& s) {
+                    return SaleEngine(s, *prefs).completeSale(
+                        {.businessId = kBusiness,
+                         .lines = {{"p1", 2, c.unitPrice}},
+                         .itemStatus = KitchenItemStatus::newItem,
+                         .orderStatus = QStringLiteral("open"),
+                         .tableName = QStringLiteral("Table 2"),
+                         .tableNumber = 2});
+                }));
+                runOwnPass();
+                runOtherPass();
+                const int64_t amount = toMinorUnits(2 * c.unitPrice);
+                ASSERT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ? AND "
+                                      "order_status = 'open'",
+                                      {order}),
+                          amount);
+
+                at = at.addSecs(60);
+                settleOnBothTills(order, at, hereEarlier, hereFirst, c.here, c.there,
+                                  [](SaleEngine& e, const Payments& p, const QString& id) {
+                                      e.closeOpenOrder(kBusiness, p, id);
+                                  });
+                const QStringList kept = facts(hereEarlier ? c.here : c.there);
+                EXPECT_EQ(heldFacts(t, order), kept) << ownTrace();
+                EXPECT_EQ(heldFacts(other, order), kept) << otherTrace();
+                EXPECT_EQ(serverFacts(order), kept);
+                for (TestDb* till : {&t, &other}) {
+                    EXPECT_EQ(till->count("SELECT (SELECT SUM(amount) FROM sale_payment_splits "
+                                          "WHERE sale_id = s.id) = final_amount AND final_amount "
+                                          "= paid_amount AND order_status = 'closed' FROM sales "
+                                          "s WHERE id = ?",
+                                          {order}),
+                              1);
+                    // What the sale's detail shows: the closing that lost, on the till
+                    // that made it; on the other only when that one heard of it.
+                    const auto shown = await(till->db->run([order](DbSession& s) {
+                        QStringList out;
+                        for (const auto& p : SaleQueries(s).saleDetail(order)->setAside)
+                            out << QStringLiteral("%1 %2")
+                                       .arg(p.methodName)
+                                       .arg(toMinorUnits(p.amount));
+                        out.sort();
+                        return out;
+                    }));
+                    const QStringList lost = facts(hereEarlier ? c.there : c.here);
+                    if (till == (hereEarlier ? &other : &t) || !shown.isEmpty())
+                        EXPECT_EQ(shown, lost) << (till == &t ? "this till" : "the other till");
+                }
+            }
+        }
+    }
 }
 
 // A device that joins while both tills' settlings of one balance are on the server (before

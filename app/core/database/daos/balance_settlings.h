@@ -9,18 +9,21 @@
 
 class DbSession;
 
-// The payments that settle a sale's balance are one unit. Two tills may settle the same
-// balance before either hears of the other, each with payments of its own; what they write
-// must end, on every till and the server, as the payments of one of the two settlings, the
-// same one everywhere, whichever pulls first.
+// The payments that settle what a sale owes are one unit: those that pay its balance, and
+// those that close an open order. Two tills may settle the same sale before either hears of
+// the other, each with payments of its own; what they write must end, on every till and the
+// server, as the payments of one of the two settlings, the same one everywhere, whichever
+// pulls first. A closing pays the whole order and only a closed sale's balance is paid, so
+// a closing and a balance settling never both belong to one sale.
 //
 // A settling names its payments itself: each payment's id is a UUID (version 8, the form
 // for ids of an application's own layout) that carries the settling's time in milliseconds,
 // a random key of the settling and the payment's place in it. The row travels as every
 // payment does; a device that holds payments of two settlings of one sale keeps the one
 // whose id is the smaller without the place (the earlier settling, then the smaller key)
-// and sets the other aside. Payments written at checkout or when an open order closes have
-// random ids and are never set aside.
+// and sets the other aside. Payments written at checkout have random ids and are never set
+// aside; so are those of an order closed by a device that wrote random ids for a closing,
+// which stay as they came.
 //
 // What is set aside leaves the sale's payments, here and (through a deletion queued for the
 // server) on the server, and is kept in set_aside_payments on this device: the money that
@@ -60,7 +63,7 @@ QString paymentId(const Settling& settling, int position);
 // What a payment id says of its settling; none for any id that is not of a settling.
 std::optional<SettlingPayment> readPaymentId(const QString& id);
 
-// Keeps the payments of one settling of the sale's balance and sets the others aside; the
+// Keeps the payments of one settling of the sale and sets the others aside; the
 // number of payments set aside (0 for a sale of another business or with one settling).
 int keepOneSettling(DbSession& s, const QString& businessId, const QString& saleId,
                     const QDateTime& now);

@@ -4,7 +4,6 @@
 #include "core/database/daos/sale_queries.h"
 #include "core/database/schema/column_conversions.h"
 #include "core/database/schema/companions/sale_items_companion.h"
-#include "core/database/schema/companions/sale_payment_splits_companion.h"
 #include "core/database/schema/companions/sales_companion.h"
 #include "core/database/schema/rows/businesses_data.h"
 #include "core/errors/app_exception.h"
@@ -166,12 +165,10 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
                                              QString::number(fromMinorUnits(owed), 'f', 2)));
             }
         }
-        for (const PaymentSplitDraft& payment : payments) {
-            session_.insert(
-                SalePaymentSplitsCompanion::insert({.saleId = saleId,
-                                                    .methodName = payment.methodName.trimmed(),
-                                                    .amount = payment.amount}));
-        }
+        checkSettlingSize(payments);
+        // Two tills may close one order before either hears of the other: the closing's
+        // payments are one settling, so every device keeps one closing's payments.
+        insertSettlingPayments(saleId, payments);
         SalesCompanion::Fields closed;
         closed.paymentMethod = paymentMethodSummary(payments);
         closed.paidAmount = sale.finalAmount();

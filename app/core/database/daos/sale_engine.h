@@ -102,6 +102,13 @@ private:
     static int64_t paymentMinorUnits(const std::vector<PaymentSplitDraft>& payments);
     static void validatePaymentSplits(const std::vector<PaymentSplitDraft>& payments, double total);
     static QString paymentMethodSummary(const std::vector<PaymentSplitDraft>& payments);
+    // Refuses more payments than one settling can name (balance_settlings.h).
+    static void checkSettlingSize(const std::vector<PaymentSplitDraft>& payments);
+    // Writes the payments of one settling of the sale (a balance paid, an order closed) with
+    // the ids that make them one unit, so a device that also holds another till's settling
+    // of the same sale keeps one of the two whole, the same one everywhere.
+    void insertSettlingPayments(const QString& saleId,
+                                const std::vector<PaymentSplitDraft>& payments);
     BusinessDevice ensureDefaultDeviceForBusiness(const QString& businessId);
     static QString nextDeviceCode(const QStringList& codes);
     BusinessDevice createBusinessDevice(const QString& businessId, const QString& deviceCode);

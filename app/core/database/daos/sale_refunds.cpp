@@ -57,10 +57,7 @@ void SaleEngine::clearBalance(const QString& businessId,
         if (payments.empty()) {
             throw ArgumentError(QStringLiteral("At least one payment allocation is required"));
         }
-        if (payments.size() > size_t(balance_settlings::kMostPayments)) {
-            throw ArgumentError(QStringLiteral("At most %1 payments can settle a balance")
-                                    .arg(balance_settlings::kMostPayments));
-        }
+        checkSettlingSize(payments);
         const int64_t sum = paymentMinorUnits(payments);
         if (sum != balance) {
             throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
@@ -68,32 +65,45 @@ void SaleEngine::clearBalance(const QString& businessId,
                                          QString::number(sale.balanceAmount(), 'f', 2)));
         }
 
-        // The payments of this settling are one unit: their ids carry its time and key,
-        // so a device that also holds another till's settling of this balance keeps one of
-        // the two whole, the same one everywhere.
-        const balance_settlings::Settling settling = balance_settlings::newSettling(now());
-        int64_t stored = 0;
+        std::vector<PaymentSplitDraft> stored;
+        int64_t storedMinor = 0;
         for (size_t i = 0; i < payments.size(); ++i) {
             const bool last = i + 1 == payments.size();
             // The last payment takes what is left, so the new splits add up to the
             // balance to the cent.
-            const int64_t amount = last ? balance - stored : toMinorUnits(payments[i].amount);
+            const int64_t amount = last ? balance - storedMinor : toMinorUnits(payments[i].amount);
             if (amount < 1) {
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
-            stored += amount;
-            SalePaymentSplitsCompanion::InsertFields withId;
-            withId.id = balance_settlings::paymentId(settling, int(i));
-            session_.insert(
-                SalePaymentSplitsCompanion::insert({.saleId = saleId,
-                                                    .methodName = payments[i].methodName.trimmed(),
-                                                    .amount = fromMinorUnits(amount)},
-                                                   withId));
+            storedMinor += amount;
+            stored.push_back({payments[i].methodName, fromMinorUnits(amount)});
         }
+        insertSettlingPayments(saleId, stored);
         SalesCompanion::Fields settled;
         settled.paidAmount = sale.finalAmount();
         settled.balanceAmount = 0.0;
         settled.paymentStatus = QStringLiteral("paid");
         session_.update(SalesCompanion(settled), QStringLiteral("id = ?"), {saleId});
     });
+}
+
+void SaleEngine::checkSettlingSize(const std::vector<PaymentSplitDraft>& payments) {
+    if (payments.size() > size_t(balance_settlings::kMostPayments)) {
+        throw ArgumentError(QStringLiteral("At most %1 payments can be taken at once")
+                                .arg(balance_settlings::kMostPayments));
+    }
+}
+
+void SaleEngine::insertSettlingPayments(const QString& saleId,
+                                        const std::vector<PaymentSplitDraft>& payments) {
+    const balance_settlings::Settling settling = balance_settlings::newSettling(now());
+    for (size_t i = 0; i < payments.size(); ++i) {
+        SalePaymentSplitsCompanion::InsertFields withId;
+        withId.id = balance_settlings::paymentId(settling, int(i));
+        session_.insert(
+            SalePaymentSplitsCompanion::insert({.saleId = saleId,
+                                                .methodName = payments[i].methodName.trimmed(),
+                                                .amount = payments[i].amount},
+                                               withId));
+    }
 }
