@@ -138,6 +138,42 @@ TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
               R"({"pin_hash":"***", "name":"Shop"})");
 }
 
+// A server's error may quote the body it refused inside its JSON string, its quotes escaped
+// once or more deeply, and a secret key may hold an array: every item is hidden, at any
+// depth, also where the body is cut off, and what is no secret stays readable.
+TEST(SyncResponses, PreviewsHideSecretsQuotedInAStringAndEveryItemOfAnArray) {
+    struct Case {
+        const char* label;
+        QString body;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {"a body escaped in a string", R"({"error":"bad body {\"pin\":\"4321\"}"})", {"4321"}},
+        {"escaped twice",
+         R"({"error":"outer {\"detail\":\"bad {\\\"staff_pin\\\":\\\"4321\\\"}\"}"})",
+         {"4321"}},
+        {"a bare number escaped", R"({"error":"bad {\"new_pin\":5678}"})", {"5678"}},
+        {"an array", R"({"pins":["4321","8765"],"ok":false})", {"4321", "8765"}},
+        {"an array of numbers, spaced", R"({"pins": [ 4321 , 8765 ]})", {"4321", "8765"}},
+        {"arrays in an array", R"({"pin_hashes":[["ab12cd"],["ef34gh"]]})", {"ab12cd", "ef34gh"}},
+        {"an array cut off", R"({"pins":["4321","87)", {"4321", "87"}},
+        {"an array escaped in a string", R"({"error":"bad {\"pins\":[\"4321\",\"8765\"]}"})",
+         {"4321", "8765"}},
+    };
+    for (const Case& c : cases) {
+        const QString preview = syncBodyPreview(c.body, {QString(kCode)});
+        for (const QString& secret : c.hidden) {
+            EXPECT_FALSE(preview.contains(secret)) << c.label << ": " << preview.toStdString();
+        }
+    }
+    EXPECT_EQ(syncBodyPreview(R"({"error":"bad body {\"pin\":\"4321\"}"})"),
+              R"({"error":"bad body {\"pin\":\"***\"}"})");
+    EXPECT_EQ(syncBodyPreview(R"({"pins":["4321","8765"],"items":["a","b"]})"),
+              R"({"pins":"***","items":["a","b"]})");
+    EXPECT_EQ(syncBodyPreview(R"({"error":"bad body {\"name\":\"Ann\",\"rows\":[1,2]}"})"),
+              R"({"error":"bad body {\"name\":\"Ann\",\"rows\":[1,2]}"})");
+}
+
 TEST(SyncJson, NumbersAreTakenAsIntegersOnlyWithinTheirRange) {
     struct Case {
         QJsonValue value;
