@@ -19,8 +19,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <algorithm>
@@ -313,10 +313,10 @@ void BM_ImportMemoryAtTheSizeLimit(benchmark::State& state) {
         }
         const ResidentMemory before = residentMemory();
         {
-            QFuture<QByteArray> reading =
-                runAside(*QThreadPool::globalInstance(), [path] { return readProductCsvFile(path); });
-            const ProductCsvImportResult r = settle(
-                ProductCsvImport::start(std::move(reading), kBusiness, {}, shop.services()));
+            QFuture<QByteArray> reading = runAside(*QThreadPool::globalInstance(),
+                                                   [path] { return readProductCsvFile(path); });
+            const ProductCsvImportResult r =
+                settle(ProductCsvImport::start(std::move(reading), kBusiness, {}, shop.services()));
             if (r.counts.created != written) state.SkipWithError("not every row was created");
         }
         ::settle(*shop.db);
@@ -326,8 +326,8 @@ void BM_ImportMemoryAtTheSizeLimit(benchmark::State& state) {
         const ResidentMemory floorBefore = residentMemory();
         qint64 lines = 0;
         {
-            QFuture<QByteArray> reading =
-                runAside(*QThreadPool::globalInstance(), [path] { return readProductCsvFile(path); });
+            QFuture<QByteArray> reading = runAside(*QThreadPool::globalInstance(),
+                                                   [path] { return readProductCsvFile(path); });
             lines = settle(reading).count('\n');
         }
         const ResidentMemory floorAfter = residentMemory();

@@ -30,7 +30,8 @@ qsizetype characterBoundary(QByteArrayView text, qsizetype from, qsizetype end) 
 QByteArrayView csvFileText(const QByteArray& bytes) {
     QByteArrayView text(bytes);
     // The decoder drops one mark and the text a second, as the import always has.
-    for (int marks = 0; marks < 2 && text.startsWith(kByteOrderMark); ++marks) text = text.sliced(3);
+    for (int marks = 0; marks < 2 && text.startsWith(kByteOrderMark); ++marks)
+        text = text.sliced(3);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     std::vector<QChar> decoded(size_t(decoder.requiredSpace(kCheckedSlice)));
     for (qsizetype from = 0; from < text.size();) {
@@ -102,7 +103,8 @@ bool CsvRowReader::readRow(QStringList* row) {
             // Inside quotes the line end belongs to the cell; the pair counts as one line.
             if (!pair) {
                 ++line_;
-                if (++lineEndsInQuotes > kMaxLineEndsInQuotes) throw CsvUnclosedQuote(quoteOpenedOn);
+                if (++lineEndsInQuotes > kMaxLineEndsInQuotes)
+                    throw CsvUnclosedQuote(quoteOpenedOn);
             }
             ++at_;
         } else if (c == ',' && !inQuotes) {

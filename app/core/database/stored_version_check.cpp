@@ -65,8 +65,7 @@ std::optional<QString> missingSignature(SqliteConnection& connection, const QStr
 // file in the shop's place. Its version, whatever it reads, is not one of ours, and nothing
 // may be written into it. A new file (version 0) holds no table at all: the app creates its
 // tables and the version in one transaction.
-std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int stored,
-                                           int current) {
+std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int stored, int current) {
     const QStringList tables = tablesOf(connection);
     if (tables.isEmpty()) return std::nullopt;
     const auto ours = [](const QString& name) {
@@ -82,9 +81,11 @@ std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int sto
     }
     // A file of version 0 with rows is told by the check of its version below.
     if (stored <= 0) return std::nullopt;
-    if (const std::optional<QString> missing = missingSignature(connection, tables, stored, current)) {
-        return QStringLiteral("it lacks %1 that every file of this app's version %2 holds: its "
-                              "%3 tables (%4) are another program's")
+    if (const std::optional<QString> missing =
+            missingSignature(connection, tables, stored, current)) {
+        return QStringLiteral(
+                   "it lacks %1 that every file of this app's version %2 holds: its "
+                   "%3 tables (%4) are another program's")
             .arg(*missing)
             .arg(std::min(stored, current))
             .arg(tables.size())
@@ -118,8 +119,9 @@ std::optional<QString> implausibleStoredVersion(SqliteConnection& connection, in
             }
         }
         if (!tables.isEmpty()) {
-            return QStringLiteral("its schema version reads 0, a new file, yet it holds %1 "
-                                  "tables (%2): another program's")
+            return QStringLiteral(
+                       "its schema version reads 0, a new file, yet it holds %1 "
+                       "tables (%2): another program's")
                 .arg(tables.size())
                 .arg(namedTables(tables));
         }

@@ -26,9 +26,10 @@ const QRegularExpression& jsonSecretPattern() {
     // item, also one cut off) or a bare value.
     static const QRegularExpression pattern(
         QStringLiteral("(\"") + secretKeys() +
-            QStringLiteral(R"PATTERN("\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$))PATTERN"
-                           R"PATTERN(|(?<items>\[(?:[^\[\]"]++|"(?:[^"\\]|\\.)*+(?:"|$)|(?&items))*+(?:\]|$)))PATTERN"
-                           R"PATTERN(|[^,}\]\s]+))PATTERN"),
+            QStringLiteral(
+                R"PATTERN("\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$))PATTERN"
+                R"PATTERN(|(?<items>\[(?:[^\[\]"]++|"(?:[^"\\]|\\.)*+(?:"|$)|(?&items))*+(?:\]|$)))PATTERN"
+                R"PATTERN(|[^,}\]\s]+))PATTERN"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
@@ -39,9 +40,10 @@ const QRegularExpression& jsonSecretPattern() {
 const QRegularExpression& escapedJsonSecretPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(R"PATTERN(((\\+)")PATTERN") + secretKeys() +
-            QStringLiteral(R"PATTERN(\2"\s*:\s*)(?:\2".*?(?:(?<!\\)\2"|$))PATTERN"
-                           R"PATTERN(|(?<escapedItems>\[(?:[^\[\]]++|(?&escapedItems))*+(?:\]|$)))PATTERN"
-                           R"PATTERN(|[^,}\]\s\\]+))PATTERN"),
+            QStringLiteral(
+                R"PATTERN(\2"\s*:\s*)(?:\2".*?(?:(?<!\\)\2"|$))PATTERN"
+                R"PATTERN(|(?<escapedItems>\[(?:[^\[\]]++|(?&escapedItems))*+(?:\]|$)))PATTERN"
+                R"PATTERN(|[^,}\]\s\\]+))PATTERN"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }

@@ -254,16 +254,10 @@ TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne)
 // written.
 TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewOne) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
-    const QString notes = QStringLiteral(
-        "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-        "INSERT INTO notes (body) VALUES ('buy milk');");
-    const QString shopProgram = QStringLiteral(
-        "CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT, price REAL);"
-        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
-        "INSERT INTO products (title, price) SELECT 'Item ' || i, i FROM n;");
-    const std::pair<QString, int> files[] = {{notes, 32},      {shopProgram, 0},
-                                             {shopProgram, 5}, {shopProgram, 30},
+    const QString notes = damaged_files::anotherProgramsNotes();
+    const QString shopProgram = damaged_files::aShopProgramsTables();
+    const std::pair<QString, int> files[] = {{notes, 32},       {shopProgram, 0},
+                                             {shopProgram, 5},  {shopProgram, 30},
                                              {shopProgram, 32}, {shopProgram, 33}};
     for (const auto& [tables, version] : files) {
         SCOPED_TRACE(QStringLiteral("%1 at %2").arg(tables.left(20)).arg(version).toStdString());

@@ -91,15 +91,8 @@ TEST(DamagedFile, AVersionNoRealFileCarriesIsNeitherResetNorUpgradedNorWritten) 
 // and `customers`): without the app's signature it is neither copied, upgraded, stamped nor
 // given the app's tables, and it can be set aside for a new database like a damaged one.
 TEST(DamagedFile, AnotherProgramsFileIsNotWrittenAndCanBeSetAside) {
-    const QString notes = QStringLiteral(
-        "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-        "INSERT INTO notes (body) VALUES ('buy milk');");
-    const QString shopProgram = QStringLiteral(
-        "CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT, price REAL);"
-        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
-        "INSERT INTO products (title, price) SELECT 'Item ' || i, i FROM n;"
-        "INSERT INTO customers (name) VALUES ('Ann');");
+    const QString notes = anotherProgramsNotes();
+    const QString shopProgram = aShopProgramsTables();
     for (const QString& tables : {notes, shopProgram}) {
         for (const int version : {0, 5, 30, 32, 33}) {
             const std::string label =

@@ -131,8 +131,7 @@ TEST(CsvReader, ChecksALargeFileWholeAcrossItsSlices) {
             EXPECT_THROW(csvFileText(bad), AppException) << edge << " " << shift;
         }
     }
-    EXPECT_THROW(csvFileText(QByteArray((qsizetype(1) << 20) + 5, 'a') + "\xE2\x82"),
-                 AppException);
+    EXPECT_THROW(csvFileText(QByteArray((qsizetype(1) << 20) + 5, 'a') + "\xE2\x82"), AppException);
     const QByteArray twoMarks = "\xEF\xBB\xBF\xEF\xBB\xBFname\n";
     EXPECT_EQ(csvFileText(twoMarks), QByteArrayView("name\n"));
 }
