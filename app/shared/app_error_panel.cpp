@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "shared/app_icon.h"
 #include "shared/app_snack_overlay.h"
@@ -72,10 +73,8 @@ class ErrorPanelBox : public QFrame {
 public:
     ErrorPanelBox(QWidget* parent, QLabel* message) : QFrame(parent), message_(message) {}
 
-    void setButton(WrappingButton* button) { button_ = button; }
-    int widthLimit() const {
-        return button_ ? qMax(kMaxWidth, button_->oneLineWidth() + 2 * kPadding) : kMaxWidth;
-    }
+    void addButton(WrappingButton* button) { buttons_.push_back(button); }
+    int widthLimit() const { return qMax(kMaxWidth, widestButton() + 2 * kPadding); }
 
     QSize sizeHint() const override {
         const QSize hint = QFrame::sizeHint();
@@ -84,14 +83,20 @@ public:
         for (const QString& line : message_->accessibleName().split(QLatin1Char('\n')))
             textWidth = qMax(textWidth, fm.horizontalAdvance(line) + 2);
         int natural = qMax(hint.width(), textWidth + 2 * kPadding);
-        if (button_) natural = qMax(natural, button_->oneLineWidth() + 2 * kPadding);
+        if (!buttons_.empty()) natural = qMax(natural, widestButton() + 2 * kPadding);
         const int width = qMin(widthLimit(), natural);
         return QSize(width, heightForWidth(width));
     }
 
 private:
+    int widestButton() const {
+        int widest = 0;
+        for (const WrappingButton* b : buttons_) widest = qMax(widest, b->oneLineWidth());
+        return widest;
+    }
+
     QLabel* message_;
-    WrappingButton* button_ = nullptr;
+    std::vector<WrappingButton*> buttons_;
 };
 
 }  // namespace
@@ -110,10 +115,12 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     auto* box = new ErrorPanelBox(this, text);
+    box_ = box;
     box->setObjectName(QStringLiteral("appErrorPanelBox"));
     box->setMaximumWidth(kMaxWidth);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(box);
+    column_ = column;
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
 
@@ -127,16 +134,28 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
 
     if (onRetry) {
         column->addSpacing(16);
-        auto* retry = new WrappingButton(retryLabel, box);
-        retry_ = retry;
+        retry_ = addButton(retryLabel, std::move(onRetry));
         retry_->setObjectName(QStringLiteral("appErrorPanelRetry"));
-        retry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setButtonVariant(retry_, AppButtonVariant::tonal);
-        box->setButton(retry);
-        box->setMaximumWidth(box->widthLimit());
-        connect(retry_, &QPushButton::clicked, this, [action = std::move(onRetry)] { action(); });
-        column->addWidget(retry_, 0, Qt::AlignHCenter);
     }
 
     outer->addWidget(box, 0, 0, Qt::AlignCenter);
+}
+
+QPushButton* AppErrorPanel::addButton(const QString& label, std::function<void()> action) {
+    auto* box = static_cast<ErrorPanelBox*>(box_);
+    auto* button = new WrappingButton(label, box);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setButtonVariant(button, AppButtonVariant::tonal);
+    box->addButton(button);
+    box->setMaximumWidth(box->widthLimit());
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    column_->addWidget(button, 0, Qt::AlignHCenter);
+    return button;
+}
+
+QPushButton* AppErrorPanel::addWayOn(const QString& label, std::function<void()> action) {
+    column_->addSpacing(8);
+    wayOn_ = addButton(label, std::move(action));
+    wayOn_->setObjectName(QStringLiteral("appErrorPanelWayOn"));
+    return wayOn_;
 }

@@ -1,5 +1,7 @@
 #include "shell/app_session_gate.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QResizeEvent>
 #include <QTimer>
@@ -8,6 +10,7 @@
 #include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/database_file_errors.h"
+#include "core/errors/sqlite_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_damage_provider.h"
 #include "core/providers/database_provider.h"
@@ -25,6 +28,25 @@
 #include "shared/ui_support.h"
 #include "shell/role_based_shell.h"
 #include "ui/theme/app_theme_provider.h"
+
+namespace {
+
+// SQLite refused a statement because of what the file holds (a table or column the app's
+// statements need is missing or other), not because of the machine (disk, locks, memory,
+// access), which may pass.
+bool refusedByTheFile(const SqliteException& e) {
+    switch (e.primaryCode()) {
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_SCHEMA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
@@ -150,16 +172,26 @@ void AppSessionGate::rebuild() {
         // The full text is in the log: the bootstrap recorded it, and the gate state above.
         // The copy kept before an upgrade has a sentence of its own, which names the copy.
         QString message;
+        // A file that passed the open-time checks yet cannot be started (an upgrade that
+        // fails on it) is a dead end with Retry alone: it may also be kept aside for a new
+        // database. A copy that could not be made changed nothing, and a full disk, a lock or
+        // a folder out of reach pass: Retry is the way on for those.
+        bool offersFreshStart = false;
         try {
             std::rethrow_exception(bootstrap.error());
         } catch (const DatabaseCopyFailedError&) {
             message = localizedErrorText(bootstrap.error(), texts);
+        } catch (const SqliteException& e) {
+            message =
+                texts.couldNotStart(localizedErrorText(bootstrap.error(), texts, databaseFile()));
+            offersFreshStart = refusedByTheFile(e) && !databaseFile().isEmpty();
         } catch (...) {
             message =
                 texts.couldNotStart(localizedErrorText(bootstrap.error(), texts, databaseFile()));
         }
-        showPage(Page::databaseError, message, [this, message] {
-            return errorPage(message, [this] {
+        if (offersFreshStart) message += QStringLiteral("\n\n") + texts.databaseDamagedWaysOn();
+        showPage(Page::databaseError, message, [this, message, offersFreshStart] {
+            QWidget* page = errorPage(message, [this] {
                 // A database whose opening failed keeps that failure; only a new instance
                 // tries the file again. A bootstrap that watches it is already running again.
                 container_.invalidate(databaseProvider);
@@ -167,6 +199,11 @@ void AppSessionGate::rebuild() {
                     container_.invalidate(appBootstrapProvider);
                 }
             });
+            if (offersFreshStart) {
+                page->findChild<AppErrorPanel*>()->addWayOn(
+                    textsFor(this).keepDamagedFileAndStartNew(), [this] { setDamagedFileAside(); });
+            }
+            return page;
         });
         return closeBusinesses();
     }

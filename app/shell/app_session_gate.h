@@ -16,7 +16,8 @@ class AppLifecycleObserver;
 // signed in, and the role-based shell once somebody is. Each new decision goes to the crash
 // log once. Once the database's file is found damaged, at the start or later on any screen,
 // it shows the damaged page instead of all else: what was kept and where, and the way on
-// (keep the damaged file aside and start a new database). It also passes the window's trips to the
+// (keep the damaged file aside and start a new database). A start that SQLite refuses for what
+// the file holds offers that way on beside Retry. It also passes the window's trips to the
 // background to the session's lock.
 class AppSessionGate : public QWidget {
     Q_OBJECT

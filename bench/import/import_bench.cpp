@@ -9,13 +9,20 @@
 // - The wait of a sale placed while a 10,000-row import runs, with and without a second
 //   process writing to the same disk, beside the sale alone on the same disk. Goal: a sale
 //   waits under 150 ms, also on a busy disk.
+// - The memory of an import of a file at the size limit (64 MiB, read from its file as the
+//   Products screen reads it), of which `written` rows are new products and the rest rows the
+//   import skips (an unreadable price), beside a floor: the same file read and its lines
+//   counted. Goal: the process's peak under 300 MB, and what it holds afterwards back near
+//   what it held before.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -25,10 +32,12 @@
 #include "../perf/bench_waits.h"
 #include "../perf/busy_disk.h"
 #include "../perf/paired_timing.h"
+#include "core/async/run_aside.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
 #include "features/products/data/repositories/product_repository_impl.h"
+#include "features/products/domain/csv/product_csv_file.h"
 #include "features/products/domain/csv/product_csv_import.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "support/database_fixture.h"
@@ -244,6 +253,99 @@ BENCHMARK(BM_SaleWaitDuringImport)
     ->Iterations(1)
     ->Repetitions(kSamples)
     ->DisplayAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The process's resident memory now and at its peak since the last resetPeakMemory(), in MB,
+// as the kernel counts them.
+struct ResidentMemory {
+    double now = 0;
+    double peak = 0;
+};
+
+ResidentMemory residentMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    ResidentMemory m;
+    if (!status.open(QIODevice::ReadOnly)) return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kib = [&line] { return line.simplified().split(' ').value(1).toDouble(); };
+        if (line.startsWith("VmRSS:")) m.now = kib() / 1024;
+        if (line.startsWith("VmHWM:")) m.peak = kib() / 1024;
+    }
+    return m;
+}
+
+// The peak starts again from the memory held now; false where the kernel does not allow it.
+bool resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void BM_ImportMemoryAtTheSizeLimit(benchmark::State& state) {
+    const int written = int(state.range(0));
+    FreshDatabase shop;
+    const QString path = shop.dir.filePath(QStringLiteral("at-the-limit.csv"));
+    qint64 fileSize = 0;
+    {
+        QByteArray file = productImportFile(written, "Product", 4000000000000LL);
+        const qint64 limit = kMaxProductCsvFileBytes - 64 * 1024;
+        for (qint64 i = 0; file.size() < limit; ++i) {
+            file += ",Skipped " + QByteArray::number(i) +
+                    ",A plain description of the kind a catalogue carries,n/a,0.75,false," +
+                    QByteArray::number(5000000000000LL + i) + ",SKU-" + QByteArray::number(i) +
+                    ",General,5,Yes\n";
+        }
+        file.truncate(file.lastIndexOf('\n', limit) + 1);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+        fileSize = file.size();
+    }
+    // Lets the pool's threads and SQLite's caches come up before the figures start.
+    settle(ProductCsvImport::start(productImportFile(10, "Warm", 3000000000000LL), kBusiness, {},
+                                   shop.services()));
+    for (auto _ : state) {
+        if (!resetPeakMemory()) {
+            state.SkipWithError("the kernel keeps no resettable peak (/proc/self/clear_refs)");
+            return;
+        }
+        const ResidentMemory before = residentMemory();
+        {
+            QFuture<QByteArray> reading = runAside(*QThreadPool::globalInstance(),
+                                                   [path] { return readProductCsvFile(path); });
+            const ProductCsvImportResult r =
+                settle(ProductCsvImport::start(std::move(reading), kBusiness, {}, shop.services()));
+            if (r.counts.created != written) state.SkipWithError("not every row was created");
+        }
+        ::settle(*shop.db);
+        const ResidentMemory after = residentMemory();
+        // The floor: the same file read as the import reads it, and its lines counted.
+        resetPeakMemory();
+        const ResidentMemory floorBefore = residentMemory();
+        qint64 lines = 0;
+        {
+            QFuture<QByteArray> reading = runAside(*QThreadPool::globalInstance(),
+                                                   [path] { return readProductCsvFile(path); });
+            lines = settle(reading).count('\n');
+        }
+        const ResidentMemory floorAfter = residentMemory();
+        benchmark::DoNotOptimize(lines);
+        state.counters["file_mb"] = double(fileSize) / (1024 * 1024);
+        state.counters["before_mb"] = before.now;
+        state.counters["peak_mb"] = after.peak;
+        state.counters["after_mb"] = after.now;
+        state.counters["floor_before_mb"] = floorBefore.now;
+        state.counters["floor_peak_mb"] = floorAfter.peak;
+        state.counters["floor_after_mb"] = floorAfter.now;
+    }
+}
+BENCHMARK(BM_ImportMemoryAtTheSizeLimit)
+    ->ArgNames({"written"})
+    ->Args({0})
+    ->Args({10000})
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,23 @@
 // page overwritten, for the tests of the damaged-file handling.
 namespace damaged_files {
 
+// SQL for another program's file in the shop's place: one with none of the app's tables, and
+// a shop program's whose 50 products and customers share two of the app's table names. Each
+// ends ready for a "PRAGMA user_version" after it.
+inline QString anotherProgramsNotes() {
+    return QStringLiteral(
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+        "INSERT INTO notes (body) VALUES ('buy milk');");
+}
+inline QString aShopProgramsTables() {
+    return QStringLiteral(
+        "CREATE TABLE products (id INTEGER PRIMARY KEY, title TEXT, price REAL);"
+        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+        "INSERT INTO products (title, price) SELECT 'Item ' || i, i FROM n;"
+        "INSERT INTO customers (name) VALUES ('Ann');");
+}
+
 inline QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,20 +1,50 @@
 #include "core/csv/csv_reader.h"
 
 #include <QStringDecoder>
+#include <vector>
 
 CsvUnclosedQuote::CsvUnclosedQuote(qint64 line)
     : PlainException(QStringLiteral("The quote opened on line %1 is never closed").arg(line)),
       line_(line) {}
 
-QString decodeCsvFile(const QByteArray& bytes) {
-    // The default flags drop a leading byte-order mark.
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw PlainException(QStringLiteral("The file is not valid UTF-8 text"));
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+namespace {
+
+// The bytes checked at a time: small beside a file at the import's limit, large enough that
+// the check runs at the decoder's speed.
+constexpr qsizetype kCheckedSlice = 1 << 20;
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Where a slice of `text` that starts at `from` may end at `end` or before it without cutting
+// a character in two: before the first byte of the character that `end` falls into.
+qsizetype characterBoundary(QByteArrayView text, qsizetype from, qsizetype end) {
+    if (end >= text.size()) return text.size();
+    qsizetype at = end;
+    // A character is at most four bytes: its lead byte and up to three that continue it.
+    while (at > from && end - at < 3 && (uchar(text.at(at)) & 0xC0) == 0x80) --at;
+    return at > from ? at : end;
+}
+
+}  // namespace
+
+QByteArrayView csvFileText(const QByteArray& bytes) {
+    QByteArrayView text(bytes);
+    // The decoder drops one mark and the text a second, as the import always has.
+    for (int marks = 0; marks < 2 && text.startsWith(kByteOrderMark); ++marks)
+        text = text.sliced(3);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    std::vector<QChar> decoded(size_t(decoder.requiredSpace(kCheckedSlice)));
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = characterBoundary(text, from, from + kCheckedSlice);
+        decoder.appendToBuffer(decoded.data(), text.sliced(from, end - from));
+        if (decoder.hasError())
+            throw PlainException(QStringLiteral("The file is not valid UTF-8 text"));
+        from = end;
+    }
     return text;
 }
+
+QString decodeCsvFile(const QByteArray& bytes) { return QString::fromUtf8(csvFileText(bytes)); }
 
 namespace {
 
@@ -27,57 +57,89 @@ bool isComment(const QStringList& row) {
 
 }  // namespace
 
-QList<QStringList> parseCsv(const QString& text) {
-    QList<QStringList> rows;
-    QStringList row;
-    QString cell;
+bool CsvRowReader::readRow(QStringList* row) {
+    if (ended_) return false;
+    const char* const d = text_.data();
+    const qsizetype n = text_.size();
+    QByteArray cell;
     bool inQuotes = false;
-    qint64 line = 1;           // of the character at i
     qint64 quoteOpenedOn = 0;  // while in quotes
     int lineEndsInQuotes = 0;
-    const qsizetype n = text.size();
-    const auto isLineEnd = [&](qsizetype i) {
-        const QChar c = text.at(i);
-        return c == QLatin1Char('\n') ||
-               (c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n')));
+    // The bytes since the last quote, comma or line end belong to the cell as they stand.
+    qsizetype run = at_;
+    const auto takeRun = [&] {
+        if (row) cell.append(d + run, at_ - run);
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            if (inQuotes && i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                cell += QLatin1Char('"');
-                ++i;
+    const auto endCell = [&] {
+        if (row) {
+            row->append(QString::fromUtf8(cell));
+            cell.clear();
+        }
+    };
+    if (row) row->clear();
+    while (at_ < n) {
+        const char c = d[at_];
+        if (c == '"') {
+            takeRun();
+            if (inQuotes && at_ + 1 < n && d[at_ + 1] == '"') {
+                if (row) cell.append('"');
+                at_ += 2;
             } else {
                 inQuotes = !inQuotes;
-                quoteOpenedOn = line;
+                quoteOpenedOn = line_;
                 lineEndsInQuotes = 0;
+                ++at_;
             }
-        } else if (!inQuotes && c == QLatin1Char(',')) {
-            row.append(cell);
-            cell.clear();
-        } else if (!inQuotes && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            row.append(cell);
-            cell.clear();
-            rows.append(row);
-            row.clear();
-            ++line;
-        } else {
-            cell += c;
-            if (isLineEnd(i)) {
-                ++line;
-                if (inQuotes && ++lineEndsInQuotes > kMaxLineEndsInQuotes)
+            run = at_;
+        } else if (c == '\n' || c == '\r') {
+            const bool pair = c == '\r' && at_ + 1 < n && d[at_ + 1] == '\n';
+            if (!inQuotes) {
+                takeRun();
+                endCell();
+                at_ += pair ? 2 : 1;
+                ++line_;
+                return true;
+            }
+            // Inside quotes the line end belongs to the cell; the pair counts as one line.
+            if (!pair) {
+                ++line_;
+                if (++lineEndsInQuotes > kMaxLineEndsInQuotes)
                     throw CsvUnclosedQuote(quoteOpenedOn);
             }
+            ++at_;
+        } else if (c == ',' && !inQuotes) {
+            takeRun();
+            endCell();
+            run = ++at_;
+        } else {
+            ++at_;
         }
     }
+    ended_ = true;
     if (inQuotes) throw CsvUnclosedQuote(quoteOpenedOn);
-    row.append(cell);
-    if (row.size() > 1 || !row.first().isEmpty()) rows.append(row);
+    takeRun();
+    endCell();
+    // A final line end adds no empty row. Without cells made there is nothing to hand on.
+    return row && (row->size() > 1 || !row->first().isEmpty());
+}
 
-    QList<QStringList> kept;
-    kept.reserve(rows.size());
-    for (QStringList& r : rows)
-        if (!isComment(r)) kept.append(std::move(r));
-    return kept;
+bool CsvRowReader::next(QStringList& row) {
+    while (readRow(&row)) {
+        if (!isComment(row)) return true;
+    }
+    return false;
+}
+
+void CsvRowReader::checkToEnd() {
+    while (readRow(nullptr)) {
+    }
+}
+
+QList<QStringList> parseCsv(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    CsvRowReader reader(utf8);
+    QList<QStringList> rows;
+    QStringList row;
+    while (reader.next(row)) rows.append(row);
+    return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,11 @@
 // The file's bytes as text. A leading UTF-8 byte-order mark is dropped. Throws PlainException
 // when the bytes are not valid UTF-8, so that no mangled text is ever imported.
 QString decodeCsvFile(const QByteArray& bytes);
+
+// The same text left in its bytes: the part of `bytes` after the byte-order mark, once the
+// whole is known to be valid UTF-8 (PlainException as above). The check goes slice by slice,
+// so a file of tens of megabytes is never held a second time, as text twice its size.
+QByteArrayView csvFileText(const QByteArray& bytes);
 
 // The rows of the text, each a list of cell texts, in one pass with an in-quotes flag:
 // - a double quote inside quotes followed by another one gives one double quote; any other
@@ -29,6 +35,28 @@ QString decodeCsvFile(const QByteArray& bytes);
 QList<QStringList> parseCsv(const QString& text);
 
 inline constexpr int kMaxLineEndsInQuotes = 10;
+
+// The rows of parseCsv() one at a time, read from UTF-8 text (csvFileText()) that outlives the
+// reader: a large file's cells are made only for the rows in hand, never for the whole file
+// at once. A stray quote throws CsvUnclosedQuote when the reader reaches it.
+class CsvRowReader {
+public:
+    explicit CsvRowReader(QByteArrayView utf8) : text_(utf8) {}
+
+    // The next row that is not a comment, into `row`; false after the last.
+    bool next(QStringList& row);
+    // Reads to the end without making cells, for a stray quote anywhere after.
+    void checkToEnd();
+
+private:
+    // The next row, comments too; its cells into `row` unless it is null.
+    bool readRow(QStringList* row);
+
+    QByteArrayView text_;
+    qsizetype at_ = 0;
+    qint64 line_ = 1;  // of the byte at at_
+    bool ended_ = false;
+};
 
 class CsvUnclosedQuote : public PlainException {
 public:

@@ -11,9 +11,10 @@ class SqliteConnection;
 inline constexpr int kLaterReleaseVersionMargin = 32;
 
 // Why a file's stored schema version cannot be one a real file of this app carries, or none
-// when it can: the file holds tables and none of this app's (another program's file);
-// below zero; above `current` by more than the margin; zero (a new file) while
-// its tables hold rows; or below 10 (a file the upgrade resets) while it already holds what
-// version 12 and later brought (the sync columns and tables). Only reads.
+// when it can: the file holds tables without this app's signature for the version it declares
+// (another program's file, which may share a table name with this app's); below zero; above
+// `current` by more than the margin; zero (a new file) while it holds tables, with rows or
+// not; or below 10 (a file the upgrade resets) while it already holds what version 12 and
+// later brought (the sync columns and tables). Only reads.
 std::optional<QString> implausibleStoredVersion(SqliteConnection& connection, int stored,
                                                 int current);

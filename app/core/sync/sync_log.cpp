@@ -22,11 +22,29 @@ QString secretKeys() {
 }
 
 const QRegularExpression& jsonSecretPattern() {
-    // A quoted value (also one cut off at the end of the text) or a bare one.
+    // A quoted value (also one cut off at the end of the text), an array of any depth (every
+    // item, also one cut off) or a bare value.
     static const QRegularExpression pattern(
         QStringLiteral("(\"") + secretKeys() +
-            QStringLiteral(R"PATTERN("\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$)|[^,}\]\s]+))PATTERN"),
+            QStringLiteral(
+                R"PATTERN("\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$))PATTERN"
+                R"PATTERN(|(?<items>\[(?:[^\[\]"]++|"(?:[^"\\]|\\.)*+(?:"|$)|(?&items))*+(?:\]|$)))PATTERN"
+                R"PATTERN(|[^,}\]\s]+))PATTERN"),
         QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The same inside a JSON string: a body that an error message quotes, its quotes escaped
+// (`"error":"bad body {\"pin\":\"4321\"}"`), once or more deeply. The run of backslashes
+// before the key's quotes is the one before the value's.
+const QRegularExpression& escapedJsonSecretPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"PATTERN(((\\+)")PATTERN") + secretKeys() +
+            QStringLiteral(
+                R"PATTERN(\2"\s*:\s*)(?:\2".*?(?:(?<!\\)\2"|$))PATTERN"
+                R"PATTERN(|(?<escapedItems>\[(?:[^\[\]]++|(?&escapedItems))*+(?:\]|$)))PATTERN"
+                R"PATTERN(|[^,}\]\s\\]+))PATTERN"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
 
@@ -103,6 +121,7 @@ QString redactSyncSecrets(const QString& text, const QStringList& knownSecrets) 
             out.replace(forms, QStringLiteral("***"));
         }
     }
+    out.replace(escapedJsonSecretPattern(), QStringLiteral("\\1\\2\"***\\2\""));
     out.replace(jsonSecretPattern(), QStringLiteral("\\1\"***\""));
     out.replace(formSecretPattern(), QStringLiteral("\\1***"));
     out.replace(headerSecretPattern(), QStringLiteral("\\1***"));

@@ -52,8 +52,13 @@ protected:
     void keepTheFileAndStartANewDatabase(AppErrorPanel* panel, const QString& file,
                                          const QByteArray& kept) {
         ASSERT_NE(panel->retryButton(), nullptr);
-        EXPECT_EQ(panel->retryButton()->text(), "Keep the damaged file and start a new database");
-        click(panel->retryButton());
+        keepTheFileAndStartANewDatabase(panel->retryButton(), file, kept);
+    }
+    void keepTheFileAndStartANewDatabase(QPushButton* wayOn, const QString& file,
+                                         const QByteArray& kept) {
+        ASSERT_NE(wayOn, nullptr);
+        EXPECT_EQ(wayOn->text(), "Keep the damaged file and start a new database");
+        click(wayOn);
         waitForPage(Page::onboarding);
         const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
         ASSERT_EQ(aside.size(), 1);
@@ -244,23 +249,61 @@ TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne)
 }
 
 // Another program's file in the shop's place gets the same page and the same way on, instead
-// of a start error with only Retry.
+// of a start error with only Retry: one with none of the app's tables, and a shop program's
+// that shares the names `products` and `customers`, at versions this app has and has not
+// written.
 TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewOne) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    const QString notes = damaged_files::anotherProgramsNotes();
+    const QString shopProgram = damaged_files::aShopProgramsTables();
+    const std::pair<QString, int> files[] = {{notes, 32},       {shopProgram, 0},
+                                             {shopProgram, 5},  {shopProgram, 30},
+                                             {shopProgram, 32}, {shopProgram, 33}};
+    for (const auto& [tables, version] : files) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(tables.left(20)).arg(version).toStdString());
+        delete gate_;
+        gate_ = nullptr;
+        useOverrides({});  // the database in use is closed
+        QFile::remove(file);
+        for (const QString& aside : damaged_files::filesBeside(file, ".damaged-"))
+            QFile::remove(dir_.file(aside));
+        SqliteConnection::open(file)->execute(
+            tables + QStringLiteral("PRAGMA user_version = %1;").arg(version));
+        const QByteArray theirs = damaged_files::bytesOf(file);
+        useOverrides({});
+        mountGate();
+        waitForPage(Page::databaseDamaged);
+        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
+        EXPECT_TRUE(damaged_files::filesBeside(file, ".before-upgrade").isEmpty()) << "no copy";
+        keepTheFileAndStartANewDatabase(panel, file, theirs);
+    }
+}
+
+// A file that passes the open-time checks and still cannot be started (it carries today's
+// version without today's tables, so the open fails on its indexes) offers the same way on
+// beside Retry, instead of Retry alone, which fails the same way each time.
+TEST_F(SessionGateTest, AStartThatFailsOnTheFileAlsoOffersToKeepItAndStartANewOne) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
     useOverrides({});  // the database in use is closed
     QFile::remove(file);
     SqliteConnection::open(file)->execute(
-        QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                       "INSERT INTO notes (body) VALUES ('buy milk');"
-                       "PRAGMA user_version = 32;"));
-    const QByteArray theirs = damaged_files::bytesOf(file);
+        QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+    const QByteArray kept = damaged_files::bytesOf(file);
     useOverrides({});
     mountGate();
-    waitForPage(Page::databaseDamaged);
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
-    keepTheFileAndStartANewDatabase(panel, file, theirs);
+    EXPECT_TRUE(panel->message().startsWith("Could not start: ")) << panel->message().toStdString();
+    EXPECT_TRUE(panel->message().contains("keep the damaged file and start a new database"));
+    ASSERT_NE(panel->retryButton(), nullptr);
+    EXPECT_EQ(panel->retryButton()->text(), "Retry");
+    QPushButton* wayOn = nullptr;
+    for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b != panel->retryButton()) wayOn = b;
+    keepTheFileAndStartANewDatabase(wayOn, file, kept);
 }
 
 // The damaged page's one way on is whole at every size, and in Arabic the path keeps its

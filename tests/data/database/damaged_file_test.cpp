@@ -86,32 +86,32 @@ TEST(DamagedFile, AVersionNoRealFileCarriesIsNeitherResetNorUpgradedNorWritten) 
     }
 }
 
-// Another program's file in the shop's place, of a version this app could have written or not:
-// none of its tables is the app's, so it is neither copied, upgraded, stamped nor given the
-// app's tables, and it can be set aside for a new database like a damaged one.
+// Another program's file in the shop's place, of a version this app could have written or not,
+// with none of the app's tables or sharing some of their names (a shop program's `products`
+// and `customers`): without the app's signature it is neither copied, upgraded, stamped nor
+// given the app's tables, and it can be set aside for a new database like a damaged one.
 TEST(DamagedFile, AnotherProgramsFileIsNotWrittenAndCanBeSetAside) {
-    for (const int version : {32, 30, 5, 0}) {
-        DamagedShop shop;
-        SqliteConnection::open(shop.path)->execute(
-            QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                           "INSERT INTO notes (body) VALUES ('buy milk');"
-                           "PRAGMA user_version = %1;")
-                .arg(version));
-        const QByteArray before = bytesOf(shop.path);
-        AppDatabase& db = shop.open();
-        try {
-            salesIn(db);
-            ADD_FAILURE() << version << ": opened as the shop's file";
-        } catch (const DatabaseDamagedError& e) {
-            EXPECT_TRUE(e.finding().contains("none of this app's tables")) << version;
+    const QString notes = anotherProgramsNotes();
+    const QString shopProgram = aShopProgramsTables();
+    for (const QString& tables : {notes, shopProgram}) {
+        for (const int version : {0, 5, 30, 32, 33}) {
+            const std::string label =
+                QStringLiteral("%1 at %2").arg(tables.left(20)).arg(version).toStdString();
+            DamagedShop shop;
+            SqliteConnection::open(shop.path)->execute(
+                tables + QStringLiteral("PRAGMA user_version = %1;").arg(version));
+            const QByteArray before = bytesOf(shop.path);
+            AppDatabase& db = shop.open();
+            EXPECT_THROW(salesIn(db), DatabaseDamagedError) << label;
+            EXPECT_TRUE(db.isDamaged()) << label;
+            EXPECT_THROW(writeSale(db, "new"), DatabaseDamagedError) << label;
+            EXPECT_TRUE(bytesOf(shop.path) == before) << label << ": not a byte written";
+            const QString aside = await(db.setDamagedFileAside());
+            EXPECT_TRUE(bytesOf(aside) == before) << label;
+            EXPECT_TRUE(filesBeside(shop.path, ".before-upgrade").isEmpty()) << label;
+            AppDatabase fresh(shop.path, shop.preferences, shop.clock);
+            EXPECT_EQ(salesIn(fresh), 0) << label;
         }
-        EXPECT_TRUE(db.isDamaged()) << version;
-        EXPECT_THROW(writeSale(db, "new"), DatabaseDamagedError) << version;
-        const QString aside = await(db.setDamagedFileAside());
-        EXPECT_TRUE(bytesOf(aside) == before) << version << ": not a byte written";
-        EXPECT_TRUE(filesBeside(shop.path, ".before-upgrade").isEmpty()) << version;
-        AppDatabase fresh(shop.path, shop.preferences, shop.clock);
-        EXPECT_EQ(salesIn(fresh), 0) << version;
     }
 }
 

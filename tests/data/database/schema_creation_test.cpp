@@ -201,22 +201,21 @@ TEST(SchemaCreation, FailedCreationIsRememberedUntilANewInstance) {
 TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     DatabaseFixture f;
     {
-        // An index holds the name of the last table: creation fails there. It sits on a
-        // table of the app's (a file of none of them is another program's).
+        // A view holds the name of the last table: creation fails there. No table stands in
+        // the file (a new file with tables is another program's).
         auto raw = SqliteConnection::open(f.path);
-        raw->execute(syncTombstonesTableStatement());
-        raw->execute("CREATE INDEX expenses ON sync_tombstones (id)");
+        raw->execute("CREATE VIEW expenses AS SELECT 1 AS id");
     }
     EXPECT_ANY_THROW(await(f.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); })));
     auto raw = SqliteConnection::open(f.path);
     EXPECT_EQ(raw->userVersion(), 0);
     DbSession s(*raw);
-    EXPECT_EQ(s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE name NOT IN "
-                          "('sync_tombstones', 'expenses') AND name NOT LIKE 'sqlite_%'"),
+    EXPECT_EQ(s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE name != 'expenses' AND "
+                          "name NOT LIKE 'sqlite_%'"),
               0)
         << "nothing of the failed creation stays";
 
-    s.execute("DROP INDEX expenses");
+    s.execute("DROP VIEW expenses");
     AppDatabase next(f.path, f.preferences);
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");

@@ -119,6 +119,23 @@ TEST(CsvReader, DropsAByteOrderMarkAndRefusesBytesThatAreNotUtf8) {
     EXPECT_THROW(decodeCsvFile(QByteArray("\xFF\xFE")), AppException);
 }
 
+// A large file is checked in slices: a character across the edge of one is read whole, and
+// bad bytes are found in any slice, also a character cut off by the end of the file.
+TEST(CsvReader, ChecksALargeFileWholeAcrossItsSlices) {
+    for (const qsizetype edge : {qsizetype(1) << 20, (qsizetype(1) << 20) * 2}) {
+        for (qsizetype shift = 0; shift < 4; ++shift) {
+            QByteArray bytes(edge - shift, 'a');
+            bytes += "\xF0\x9F\x8D\x8E,\xC3\xA9\n";  // four bytes, then two
+            EXPECT_EQ(csvFileText(bytes).size(), bytes.size()) << edge << " " << shift;
+            const QByteArray bad = bytes + "b\xFF" + QByteArray(16, 'b');
+            EXPECT_THROW(csvFileText(bad), AppException) << edge << " " << shift;
+        }
+    }
+    EXPECT_THROW(csvFileText(QByteArray((qsizetype(1) << 20) + 5, 'a') + "\xE2\x82"), AppException);
+    const QByteArray twoMarks = "\xEF\xBB\xBF\xEF\xBB\xBFname\n";
+    EXPECT_EQ(csvFileText(twoMarks), QByteArrayView("name\n"));
+}
+
 TEST(ExportStamp, FileNamesAndDatesUseLocalTimeWithTheirPatterns) {
     const QDateTime at(QDate(2026, 2, 3), QTime(9, 5, 7));
     EXPECT_EQ(exportFileName(q("products_export_"), at, q("csv")),

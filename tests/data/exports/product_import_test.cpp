@@ -196,33 +196,37 @@ TEST_F(ImportFixture, CountsSkippedRowsAndPassesOverBlankAndCommentRows) {
 // A value the row cannot carry as written is not stored as another one: the row is skipped
 // and counted, for a new product and for an update alike. A stock must be a whole number in
 // ASCII digits; a cost may not be negative nor written in other digits; a price that is not 0
-// may not round to 0.00.
+// may not round to 0.00. An update keeps the product's stock and reads no stock cell, so a
+// stock it cannot read does not cost it its new name, price and cost.
 TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
-    const ProductEntity kept = addProduct({.name = "Kept", .price = 1, .costPrice = 0.5});
+    const ProductEntity kept =
+        addProduct({.name = "Kept", .price = 1, .costPrice = 0.5, .stockQty = 6});
     const struct {
         const char* stock;
         const char* cost;
         const char* price;
-        bool skipped;
+        bool skipsNew;
+        bool skipsUpdate;
         const char* why;
     } cases[] = {
-        {"1e3", "", "1", true, "an exponent"},
-        {"1.5", "", "1", true, "a fraction"},
-        {"25.0", "", "1", true, "a point"},
-        {"\u0663", "", "1", true, "an Arabic-Indic three"},
-        {"\u06F3", "", "1", true, "an extended Arabic-Indic three"},
-        {"many", "", "1", true, "letters"},
-        {"3", "-3", "1", true, "a negative cost"},
-        {"3", "-0.01", "1", true, "a negative cost"},
-        {"3", "\u0663", "1", true, "a cost in other digits"},
-        {"3", "", "\u0663", true, "a price in other digits"},
-        {"3", "", "0.004", true, "a price of 0.00 once in minor units"},
-        {"3", "", "-0.004", true, "a price of -0.00"},
-        {"3", "", "0.006", false, "a price of 0.01 once in minor units"},
-        {"3", "0.004", "1", false, "a cost of nothing is no loss to a sale"},
-        {"3", "0", "0", false, "free"},
-        {"", "abc", "2", false, "an unreadable cost still falls back to the price"},
-        {"-3", "", "1", false, "read; gives no opening stock"},
+        {"1e3", "", "1", true, false, "an exponent"},
+        {"1.5", "", "1", true, false, "a fraction"},
+        {"25.0", "", "1", true, false, "a point"},
+        {"\u0663", "", "1", true, false, "an Arabic-Indic three"},
+        {"\u06F3", "", "1", true, false, "an extended Arabic-Indic three"},
+        {"many", "", "1", true, false, "letters"},
+        {"99999999999999999999", "", "1", true, false, "past nine digits"},
+        {"3", "-3", "1", true, true, "a negative cost"},
+        {"3", "-0.01", "1", true, true, "a negative cost"},
+        {"3", "\u0663", "1", true, true, "a cost in other digits"},
+        {"3", "", "\u0663", true, true, "a price in other digits"},
+        {"3", "", "0.004", true, true, "a price of 0.00 once in minor units"},
+        {"3", "", "-0.004", true, true, "a price of -0.00"},
+        {"3", "", "0.006", false, false, "a price of 0.01 once in minor units"},
+        {"3", "0.004", "1", false, false, "a cost of nothing is no loss to a sale"},
+        {"3", "0", "0", false, false, "free"},
+        {"", "abc", "2", false, false, "an unreadable cost still falls back to the price"},
+        {"-3", "", "1", false, false, "read; gives no opening stock"},
     };
     for (const auto& c : cases) {
         const QString stock = QString::fromUtf8(c.stock), cost = QString::fromUtf8(c.cost),
@@ -233,17 +237,22 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
                             ",Kept again," + price + "," + cost + "," + stock + "\n";
         const ProductCsvImportSummary got =
             import(("id,name,price,cost_price,stock_qty\n" + row).toUtf8(), list());
-        EXPECT_EQ(got, c.skipped ? counts(0, 0, 2) : counts(1, 1, 0));
-        if (c.skipped) {
+        EXPECT_EQ(got, counts(c.skipsNew ? 0 : 1, c.skipsUpdate ? 0 : 1,
+                              int(c.skipsNew) + int(c.skipsUpdate)));
+        if (c.skipsUpdate) {
             EXPECT_EQ(named("Kept").name, "Kept") << "the update was not applied";
             EXPECT_EQ(named("Kept").costPrice, 0.5);
         } else {
-            t.exec("DELETE FROM stock_adjustments");
-            t.exec("DELETE FROM products WHERE name = 'New'");
-            t.exec("UPDATE products SET name = 'Kept', cost_price = 50 WHERE id = ?", {kept.id});
+            EXPECT_EQ(named("Kept again").id, kept.id) << "the update was applied";
+            EXPECT_EQ(named("Kept again").stockQty, 6) << "with the stock kept";
         }
+        t.exec("DELETE FROM stock_adjustments");
+        t.exec("DELETE FROM products WHERE name = 'New'");
+        t.exec("UPDATE products SET name = 'Kept', price = 100, cost_price = 50 WHERE id = ?",
+               {kept.id});
     }
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE cost_price < 0"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0);
 }
 
 // The file is decoded and parsed on a worker, never on the window's thread: while the one
@@ -413,12 +422,13 @@ TEST_F(ImportFixture, AStockOutOfRangeOrANegativePriceSkipsItsRow) {
                          kept.id.toUtf8() + ",Kept again,2,99999999999999999999\n" +
                          priced.id.toUtf8() + ",Priced again,-0.01,\n",
                      list()),
-              counts(4, 0, 9));
+              counts(4, 1, 8));
     EXPECT_EQ(named("AtLimit").stockQty, 999999999);
     EXPECT_EQ(named("NegativeAtLimit").stockQty, 0) << "a negative stock gives no opening stock";
     EXPECT_EQ(named("Free").price, 0);
     EXPECT_EQ(named("Fine").stockQty, 3);
-    EXPECT_EQ(named("Kept").price, 1) << "its row was skipped, not applied";
+    EXPECT_EQ(named("Kept again").price, 2) << "an update reads no stock cell";
+    EXPECT_EQ(named("Kept again").stockQty, 4);
     EXPECT_EQ(named("Priced").price, 3) << "its row was skipped, not applied";
     EXPECT_EQ(list().size(), 6u);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE price < 0 OR ABS(stock_qty) > "

@@ -106,7 +106,12 @@ TEST(Bootstrap, AFailedUpgradeIsRecordedAndRetryFailsTheSameWay) {
     BootstrapFixture f;
     {
         auto raw = SqliteConnection::open(f.path);
-        raw->execute("CREATE TABLE categories (id TEXT)");  // no business_id, no icon_name
+        // The app's signature, and categories without business_id or icon_name.
+        raw->execute(
+            "CREATE TABLE businesses (id TEXT, name TEXT, created_at INTEGER);"
+            "CREATE TABLE sync_states (business_id TEXT);"
+            "CREATE TABLE sync_tombstones (id TEXT);"
+            "CREATE TABLE categories (id TEXT)");
         raw->setUserVersion(29);
     }
     const QString error = f.bootstrap();

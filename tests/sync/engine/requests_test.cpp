@@ -49,16 +49,30 @@ TEST(SyncResponses, PreviewsAreShortAndCarryNoSecret) {
     EXPECT_EQ(redactSyncSecrets(R"({"token": "abc)"), R"({"token": "***")");
 }
 
+// A body that is logged and the secrets in it that the log must not show.
+struct Case {
+    const char* label;
+    QString body;
+    QStringList hidden;
+};
+
+// The preview of each body, for a request that carried kCode, shows none of its secrets.
+template <size_t N>
+void expectHidden(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        const QString preview = syncBodyPreview(c.body, {QString(kCode)});
+        for (const QString& secret : c.hidden) {
+            EXPECT_FALSE(preview.contains(secret, Qt::CaseInsensitive))
+                << c.label << ": " << preview.toStdString();
+        }
+    }
+}
+
 // Every form the app reads as the same code, and every digest and salt a staff or business
 // row carries, in the bodies that are logged.
 TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
     const QString recovery = QStringLiteral("K7QX-2MZP-9ABC-DEFG-0123456789ABCDEF0123456789ABCDEF");
     const QString digest = QString(64, QLatin1Char('e'));
-    struct Case {
-        const char* label;
-        QString body;
-        QStringList hidden;
-    };
     const Case cases[] = {
         {"pairing code with a blank", "code K7QX 2MZP9A is linked", {"K7QX", "2MZP9A"}},
         {"pairing code with dashes, lower case", "code k7qx-2mzp-9a", {"k7qx", "2mzp"}},
@@ -120,13 +134,7 @@ TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
         {"a bearer header echoed", "Authorization: bearer abc.DEF-123", {"abc.DEF-123"}},
         {"form keys", "new_pin=4321&salt_value=q-7", {"4321", "q-7"}},
     };
-    for (const Case& c : unknown) {
-        const QString preview = syncBodyPreview(c.body, {QString(kCode)});
-        for (const QString& secret : c.hidden) {
-            EXPECT_FALSE(preview.contains(secret, Qt::CaseInsensitive))
-                << c.label << ": " << preview.toStdString();
-        }
-    }
+    expectHidden(unknown);
     // The pairing code written with dots, as the request carried it.
     EXPECT_EQ(syncBodyPreview("code K7QX.2MZP.9A is linked", {kCode}), "code *** is linked");
     EXPECT_EQ(syncBodyPreview(R"({"auth_epoch": 5, "ok": false, "rows": 12})"),
@@ -136,6 +144,33 @@ TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
               R"({"display_name":"Ann","error":"Unknown sync code"})");
     EXPECT_EQ(syncBodyPreview(R"({"pin_hash":"ab", "name":"Shop"})"),
               R"({"pin_hash":"***", "name":"Shop"})");
+}
+
+// A server's error may quote the body it refused inside its JSON string, its quotes escaped
+// once or more deeply, and a secret key may hold an array: every item is hidden, at any
+// depth, also where the body is cut off, and what is no secret stays readable.
+TEST(SyncResponses, PreviewsHideSecretsQuotedInAStringAndEveryItemOfAnArray) {
+    const Case cases[] = {
+        {"a body escaped in a string", R"({"error":"bad body {\"pin\":\"4321\"}"})", {"4321"}},
+        {"escaped twice",
+         R"({"error":"outer {\"detail\":\"bad {\\\"staff_pin\\\":\\\"4321\\\"}\"}"})",
+         {"4321"}},
+        {"a bare number escaped", R"({"error":"bad {\"new_pin\":5678}"})", {"5678"}},
+        {"an array", R"({"pins":["4321","8765"],"ok":false})", {"4321", "8765"}},
+        {"an array of numbers, spaced", R"({"pins": [ 4321 , 8765 ]})", {"4321", "8765"}},
+        {"arrays in an array", R"({"pin_hashes":[["ab12cd"],["ef34gh"]]})", {"ab12cd", "ef34gh"}},
+        {"an array cut off", R"({"pins":["4321","87)", {"4321", "87"}},
+        {"an array escaped in a string",
+         R"({"error":"bad {\"pins\":[\"4321\",\"8765\"]}"})",
+         {"4321", "8765"}},
+    };
+    expectHidden(cases);
+    EXPECT_EQ(syncBodyPreview(R"({"error":"bad body {\"pin\":\"4321\"}"})"),
+              R"({"error":"bad body {\"pin\":\"***\"}"})");
+    EXPECT_EQ(syncBodyPreview(R"({"pins":["4321","8765"],"items":["a","b"]})"),
+              R"({"pins":"***","items":["a","b"]})");
+    EXPECT_EQ(syncBodyPreview(R"({"error":"bad body {\"name\":\"Ann\",\"rows\":[1,2]}"})"),
+              R"({"error":"bad body {\"name\":\"Ann\",\"rows\":[1,2]}"})");
 }
 
 TEST(SyncJson, NumbersAreTakenAsIntegersOnlyWithinTheirRange) {

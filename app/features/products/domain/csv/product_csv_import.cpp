@@ -46,12 +46,19 @@ struct ProductCsvChunk {
 };
 
 // What one import walks through: the file's rows, the products they may match and the
-// categories they go into. Turns the rows, from `next`, into chunks of writes.
+// categories they go into. Turns the rows, read from the file's bytes as they are needed (the
+// cells of one chunk at a time, never of the whole file), into chunks of writes.
 class ProductCsvRows {
 public:
-    ProductCsvRows(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
-                   std::vector<ProductEntity> existing)
-        : rows_(std::move(rows)), columns_(columns), businessId_(std::move(businessId)) {
+    // `text` is the file's text inside `bytes` (csvFileText()); the header row is read.
+    ProductCsvRows(QByteArray bytes, QByteArrayView text, ProductCsvColumns columns,
+                   QString businessId, std::vector<ProductEntity> existing)
+        : bytes_(std::move(bytes)),
+          reader_(std::make_unique<CsvRowReader>(text)),
+          columns_(columns),
+          businessId_(std::move(businessId)) {
+        QStringList header;
+        reader_->next(header);
         for (ProductEntity& p : existing) {
             const QString id = p.id;
             existing_.insert(id, std::move(p));
@@ -69,18 +76,24 @@ public:
 
     // The rows after the last record an unfinished import of the file wrote; the header is
     // row 0.
-    void resumeAfter(qint64 written) { next_ = std::max<qsizetype>(1, qsizetype(written) + 1); }
+    void resumeAfter(qint64 written) {
+        QStringList passed;
+        while (next_ < written + 1 && reader_->next(passed)) ++next_;
+    }
 
     // Whether rows of the file have been walked (in this import or an unfinished one before).
     bool started() const { return next_ > 1; }
 
     ProductCsvChunk nextChunk() {
         ProductCsvChunk chunk;
-        while (next_ < rows_.size() && chunk.writes.size() < kRowsPerChunk) {
-            const qsizetype source = next_;
-            const ProductCsvRow row = readProductCsvRow(rows_.at(next_++), columns_);
+        QStringList cells;
+        while (chunk.writes.size() < kRowsPerChunk && reader_->next(cells)) {
+            const qint64 source = next_++;
+            const ProductCsvRow row = readProductCsvRow(cells, columns_);
             if (row.blank) continue;
-            if (!row.readable()) {
+            const bool matched = !row.id.isEmpty() && existing_.contains(row.id);
+            // An existing product keeps its stock, so its row is read without the stock cell.
+            if (!(matched ? row.readableForUpdate() : row.readable())) {
                 ++counts.skipped;
                 continue;
             }
@@ -88,7 +101,6 @@ public:
                 row.category.isEmpty()
                     ? generalId_
                     : lookup_.value(normalizeCategoryName(row.category), generalId_);
-            const bool matched = !row.id.isEmpty() && existing_.contains(row.id);
             chunk.writes.push_back(matched ? updateOf(row, categoryId) : createOf(row, categoryId));
             chunk.writes.back().sourceRow = source;
             chunk.creates.push_back(!matched);
@@ -138,14 +150,16 @@ private:
                                     OpeningStock{opening, QStringLiteral("CSV import"), {}});
     }
 
-    QList<QStringList> rows_;
+    QByteArray bytes_;
+    // Reads inside bytes_, whose text stays where it is when the walk moves.
+    std::unique_ptr<CsvRowReader> reader_;
     ProductCsvColumns columns_;
     QString businessId_;
     QHash<QString, ProductEntity> existing_;
     QString generalId_;
     QHash<QString, QString> lookup_;
     QDateTime now_;
-    qsizetype next_ = 1;
+    qint64 next_ = 1;  // the row the reader hands next; the header is row 0
 };
 
 // The category rows without one go into: the business's "General", created when it has none.
@@ -180,8 +194,15 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
         // Each chunk goes in as few transactions as the jobs placed meanwhile allow: a sale
         // waits for a few rows and one commit, and the disk is flushed once per transaction
         // instead of several times per row.
-        for (ProductCsvChunk chunk = rows.nextChunk(); !chunk.writes.empty();
-             chunk = rows.nextChunk()) {
+        QThreadPool& workers =
+            services.workers ? *services.workers : *QThreadPool::globalInstance();
+        for (;;) {
+            // The cells are made on the worker too; this frame waits for it and touches the
+            // rows only after.
+            const QFuture<ProductCsvChunk> reading =
+                runAside(workers, [&rows] { return rows.nextChunk(); });
+            ProductCsvChunk chunk = co_await awaitFuture(reading);
+            if (chunk.writes.empty()) break;
             const ProductWritesResult stored =
                 co_await awaitFuture(services.products->writeAll(std::move(chunk.writes), mark));
             for (size_t i = 0; i < stored.ids.size(); ++i)
@@ -213,31 +234,35 @@ struct ParsedProductCsv {
     // imported for a file to walk, else emptyFile, missingNameOrPrice or unclosedQuote.
     ProductCsvImportOutcome outcome = ProductCsvImportOutcome::imported;
     qint64 quoteLine = 0;
-    QList<QStringList> rows;
+    QByteArrayView text;  // inside the file's bytes, after its byte-order mark
     ProductCsvColumns columns;
     QString digest;  // of the bytes: which unfinished import this file may resume
 };
 
-// Decodes and parses the file and finds its columns; PlainException when it is not UTF-8.
-// Any thread: a file of tens of megabytes takes the better part of a second and most of a
-// gigabyte here, which must not fall on the window's thread.
+// Checks that the file is UTF-8 and that no quote in it is left open, and finds its columns;
+// PlainException when it is not UTF-8. The rows themselves are read later, a chunk at a time.
+// Any thread: a file of tens of megabytes takes a while to go through, which must not fall
+// on the window's thread.
 ParsedProductCsv parseProductCsv(const QByteArray& fileBytes) {
     ParsedProductCsv parsed;
+    parsed.text = csvFileText(fileBytes);
+    CsvRowReader reader(parsed.text);
+    QStringList header;
     try {
-        parsed.rows = parseCsv(decodeCsvFile(fileBytes));
+        const bool any = reader.next(header);
+        reader.checkToEnd();
+        if (!any) {
+            parsed.outcome = ProductCsvImportOutcome::emptyFile;
+            return parsed;
+        }
     } catch (const CsvUnclosedQuote& stray) {
         parsed.outcome = ProductCsvImportOutcome::unclosedQuote;
         parsed.quoteLine = stray.line();
         return parsed;
     }
-    if (parsed.rows.isEmpty()) {
-        parsed.outcome = ProductCsvImportOutcome::emptyFile;
-        return parsed;
-    }
-    parsed.columns = ProductCsvColumns::find(parsed.rows.first());
+    parsed.columns = ProductCsvColumns::find(header);
     if (!parsed.columns.hasNameAndPrice()) {
         parsed.outcome = ProductCsvImportOutcome::missingNameOrPrice;
-        parsed.rows.clear();
         return parsed;
     }
     parsed.digest = QString::fromLatin1(
@@ -252,8 +277,9 @@ Task<ProductCsvImportResult> importFile(QByteArray fileBytes, QString businessId
                                         ProductCsvImportServices services) {
     const ProductCsvImportRunning running(services.activity);
     QThreadPool& workers = services.workers ? *services.workers : *QThreadPool::globalInstance();
+    // The worker reads the bytes that stay here: the view it hands back points into them.
     const QFuture<ParsedProductCsv> parsing =
-        runAside(workers, [bytes = std::move(fileBytes)] { return parseProductCsv(bytes); });
+        runAside(workers, [bytes = fileBytes] { return parseProductCsv(bytes); });
     ParsedProductCsv parsed = co_await awaitFuture(parsing);
     if (parsed.outcome != ProductCsvImportOutcome::imported) {
         ProductCsvImportResult refused{parsed.outcome, {}};
@@ -261,7 +287,7 @@ Task<ProductCsvImportResult> importFile(QByteArray fileBytes, QString businessId
         co_return refused;
     }
     if (!services.clock) services.clock = Clock::system();
-    ProductCsvRows walk(std::move(parsed.rows), parsed.columns, businessId,
+    ProductCsvRows walk(std::move(fileBytes), parsed.text, parsed.columns, businessId,
                         std::move(existingProducts));
     ProductImportMark mark{businessId, std::move(parsed.digest)};
     co_return co_await runImport(std::move(walk), std::move(businessId), std::move(mark),

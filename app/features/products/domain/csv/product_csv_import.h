@@ -35,8 +35,8 @@ struct ProductCsvImportSummary {
     qint64 created = 0;
     qint64 updated = 0;
     // Rows without a name, with a price missing, unreadable, negative or rounding to nothing,
-    // with a negative cost or one out of reach, or with a stock that is no whole number in
-    // range (see ProductCsvRow::readable).
+    // with a negative cost or one out of reach, or, for a new product, with a stock that is no
+    // whole number in range (see ProductCsvRow::readable).
     qint64 skipped = 0;
 
     bool operator==(const ProductCsvImportSummary&) const = default;

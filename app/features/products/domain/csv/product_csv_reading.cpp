@@ -111,10 +111,12 @@ ProductCsvColumns ProductCsvColumns::find(const QStringList& header) {
     return c;
 }
 
-bool ProductCsvRow::readable() const {
+bool ProductCsvRow::readableForUpdate() const {
     return !name.isEmpty() && price && storable(*price) && *price >= 0 &&
-           (*price == 0 || toMinorUnits(*price) != 0) && !costRefused && !stockRefused;
+           (*price == 0 || toMinorUnits(*price) != 0) && !costRefused;
 }
+
+bool ProductCsvRow::readable() const { return readableForUpdate() && !stockRefused; }
 
 ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns) {
     ProductCsvRow row;

@@ -63,10 +63,13 @@ struct ProductCsvRow {
     QString barcode;
     QString category;
 
-    // Readable as a product: a name, a price of 0 or more (and, when given, a cost) that can
-    // be stored as an amount, and a stock cell empty or within range. A sale refuses a negative
-    // price; a price that is not 0 but rounds to 0.00 (0.004) would sell for nothing.
+    // Readable as a new product: a name, a price of 0 or more (and, when given, a cost) that
+    // can be stored as an amount, and a stock cell empty or within range. A sale refuses a
+    // negative price; a price that is not 0 but rounds to 0.00 (0.004) would sell for nothing.
     bool readable() const;
+    // Readable as an update of an existing product, which keeps its stock: the same, whatever
+    // the stock cell holds.
+    bool readableForUpdate() const;
 };
 
 // The row's cells through the columns: trimmed, and the formula guard that the exports put
