@@ -61,15 +61,20 @@ QImage coveringCut(const QImage& copy, QSize box) {
             QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box));
 }
 
-// The decoding threads, stopped before the program ends: pictures still queued are dropped.
-struct DecodingPool {
-    QThreadPool pool;
-    DecodingPool() { pool.setMaxThreadCount(kDecodingThreads); }
-    ~DecodingPool() {
-        pool.clear();
-        pool.waitForDone();
-    }
-};
+// The decoding threads, stopped as the program ends: pictures still queued are dropped, the
+// one being read is finished.
+QThreadPool& decodingPool() {
+    struct Pool {
+        QThreadPool threads;
+        Pool() { threads.setMaxThreadCount(kDecodingThreads); }
+        ~Pool() {
+            threads.clear();
+            threads.waitForDone();
+        }
+    };
+    static Pool pool;
+    return pool.threads;
+}
 
 // One copy per picture file (by path, time and size: a replaced file is read again), read on
 // the decoding threads; the cuts of it for each box size. Lives on the main thread.
@@ -109,7 +114,7 @@ private:
         QList<QPointer<QObject>>& waiters = waiters_[key];
         if (waiting && !waiters.contains(waiting)) waiters.append(waiting);
         if (started) return;
-        const QFuture<QImage> reading = runAside(decoding_.pool, [path] {
+        const QFuture<QImage> reading = runAside(decodingPool(), [path] {
             return readFittedLogo(path, QSize(kKeptPictureSide, kKeptPictureSide));
         });
         whenFinished(reading, this, [this, key](QFuture<QImage> done) {
@@ -127,7 +132,6 @@ private:
         });
     }
 
-    DecodingPool decoding_;
     QCache<QString, QImage> copies_{kKeptCopiesKiB};
     QCache<QString, QPixmap> cuts_{kKeptCutsKiB};
     QHash<QString, QList<QPointer<QObject>>> waiters_;
