@@ -362,6 +362,7 @@ constexpr TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "لا يمكن الإضافة: نفد من المخزون"},
     {"cart", "عربة التسوق"},
     {"cartWithCount", "عربة التسوق ({count})"},
+    {"pictureTooLarge", "الصورة كبيرة جدًا: {width} × {height} بكسل"},
     {"createOrSelectBusinessFromDashboard", "أنشئ نشاطًا تجاريًا أو اختره من لوحة المعلومات."},
     {"maximumInCartAvailableStock", "الحد الأقصى في سلة التسوق هو المخزون المتوفر ({available})."},
     {"noProductsYetAddInProductsScreen", "لا توجد منتجات بعد.\nأضف المنتجات من شاشة المنتجات."},

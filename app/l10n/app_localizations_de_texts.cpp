@@ -362,6 +362,7 @@ constexpr TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "Hinzufügen nicht möglich: nicht vorrätig"},
     {"cart", "Warenkorb"},
     {"cartWithCount", "Warenkorb ({count})"},
+    {"pictureTooLarge", "Bild zu groß: {width} × {height} Pixel"},
     {"createOrSelectBusinessFromDashboard", "Erstellen oder wählen Sie ein Geschäft im Dashboard."},
     {"maximumInCartAvailableStock", "Höchstens der verfügbare Bestand passt in den Warenkorb ({available})."},
     {"noProductsYetAddInProductsScreen", "Noch keine Produkte.\nFügen Sie Produkte im Bereich Produkte hinzu."},

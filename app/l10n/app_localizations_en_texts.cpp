@@ -363,6 +363,7 @@ const TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "Cannot add: out of stock"},
     {"cart", "Cart"},
     {"cartWithCount", "Cart ({count})"},
+    {"pictureTooLarge", "Picture too large: {width} × {height} pixels"},
     {"createOrSelectBusinessFromDashboard", "Create or select a business from the dashboard."},
     {"maximumInCartAvailableStock", "Maximum in cart is available stock ({available})."},
     {"noProductsYetAddInProductsScreen", "No products yet.\nAdd products in the Products screen."},

@@ -358,6 +358,7 @@ const TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "No se puede añadir: agotado"},
     {"cart", "Carrito"},
     {"cartWithCount", "Carrito ({count})"},
+    {"pictureTooLarge", "Imagen demasiado grande: {width} × {height} píxeles"},
     {"createOrSelectBusinessFromDashboard", "Cree o seleccione una empresa desde el panel."},
     {"maximumInCartAvailableStock", "El máximo en el carrito está disponible en stock ({available})."},
     {"noProductsYetAddInProductsScreen", "Todavía no hay productos.\nAñada productos en la pantalla Productos."},

@@ -358,6 +358,7 @@ const TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "Impossible d'ajouter\u00A0: rupture de stock"},
     {"cart", "Panier"},
     {"cartWithCount", "Panier ({count})"},
+    {"pictureTooLarge", "Image trop grande : {width} × {height} pixels"},
     {"createOrSelectBusinessFromDashboard", "Créez ou sélectionnez une entreprise depuis le tableau de bord."},
     {"maximumInCartAvailableStock", "Le maximum dans le panier est le stock disponible ({available})."},
     {"noProductsYetAddInProductsScreen", "Aucun produit pour l'instant.\nAjoutez des produits dans l'écran Produits."},

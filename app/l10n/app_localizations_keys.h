@@ -854,6 +854,7 @@
     X(printingReceiptToPrinter, (const QString& printer), (printer)) \
     X(receiptSentToNamedPrinter, (const QString& printer), (printer)) \
     X(cartWithCount, (qint64 count), (count)) \
+    X(pictureTooLarge, (qint64 width, qint64 height), (width, height)) \
     X(maximumInCartAvailableStock, (qint64 available), (available)) \
     X(removeTableConfirmation, (const QString& table), (table)) \
     X(maximumQuantityAvailableStock, (qint64 available), (available)) \

@@ -358,6 +358,7 @@ const TextEntry kEntries[] = {
     {"cannotAddOutOfStock", "Não é possível adicionar: sem estoque"},
     {"cart", "Carrinho"},
     {"cartWithCount", "Carrinho ({count})"},
+    {"pictureTooLarge", "Imagem grande demais: {width} × {height} pixels"},
     {"createOrSelectBusinessFromDashboard", "Crie ou selecione uma empresa no painel."},
     {"maximumInCartAvailableStock", "O máximo no carrinho é o estoque disponível ({available})."},
     {"noProductsYetAddInProductsScreen", "Ainda não há produtos.\nAdicione produtos na tela Produtos."},

@@ -18,19 +18,30 @@ void ProductImagePreview::setStoredValue(const std::optional<QString>& storedVal
     file_.clear();
     switch (source.kind) {
         case ProductImageSource::Kind::none:
-            shown_ = Shown::nothing;
+            kind_ = Shown::nothing;
             break;
         case ProductImageSource::Kind::remote:
-            shown_ = Shown::remote;
+            kind_ = Shown::remote;
             break;
         case ProductImageSource::Kind::file:
             file_ = source.absolutePath;
-            shown_ =
-                productImagePixmap(file_, pixelSize()).isNull() ? Shown::broken : Shown::picture;
+            kind_ = Shown::picture;
+            pictureShown();
             break;
     }
-    setFixedHeight(shown_ == Shown::nothing ? 0 : height_);
+    setFixedHeight(kind_ == Shown::nothing ? 0 : height_);
     update();
+}
+
+ProductImagePreview::Shown ProductImagePreview::shown() const {
+    return kind_ == Shown::picture ? pictureShown() : kind_;
+}
+
+ProductImagePreview::Shown ProductImagePreview::pictureShown() const {
+    const KeptPicture kept =
+        productImagePixmap(file_, pixelSize(), const_cast<ProductImagePreview*>(this));
+    if (!kept.ready) return Shown::loading;
+    return kept.pixmap.isNull() ? Shown::broken : Shown::picture;
 }
 
 QSize ProductImagePreview::pixelSize() const {
@@ -44,13 +55,18 @@ void ProductImagePreview::paintEvent(QPaintEvent*) {
     const qreal iconSize = 0.4 * height_;
     const QRectF iconRect(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2,
                           iconSize, iconSize);
-    switch (shown_) {
+    switch (kind_) {
         case Shown::nothing:
+        case Shown::loading:
             return;
         case Shown::picture:
-            // Read once at this size and kept; a file that turned unreadable shows as broken.
-            if (paintPictureCovering(p, box, file_, 12)) return;
-            shown_ = Shown::broken;
+            switch (paintPictureCovering(p, box, file_, 12, this)) {
+                case PicturePainted::picture:
+                case PicturePainted::pending:
+                    return;
+                case PicturePainted::none:
+                    break;
+            }
             [[fallthrough]];
         case Shown::broken:
             paintAppIcon(p, iconRect, AppIcon::brokenImage, iconColor_);

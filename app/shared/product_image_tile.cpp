@@ -25,8 +25,16 @@ ProductImageShown paintProductImageTile(QPainter& painter, const QRectF& box,
             paintCentredIcon(painter, box, AppIcon::cloudQueue, 36, iconColor);
             return ProductImageShown::remoteImage;
         case ProductImageSource::Kind::file:
-            if (paintPictureCovering(painter, box, source.absolutePath, 12))
-                return ProductImageShown::picture;
+            switch (paintPictureCovering(painter, box, source.absolutePath, 12,
+                                         dynamic_cast<QWidget*>(painter.device()))) {
+                case PicturePainted::picture:
+                    return ProductImageShown::picture;
+                case PicturePainted::pending:
+                    paintCentredIcon(painter, box, placeholderIcon, 40, iconColor);
+                    return ProductImageShown::loading;
+                case PicturePainted::none:
+                    break;
+            }
             break;
     }
     paintCentredIcon(painter, box, placeholderIcon, 40, iconColor);
@@ -62,13 +70,14 @@ ProductImageTile::Shown ProductImageTile::shown() const {
             return Shown::fallbackIcon;
         case ProductImageSource::Kind::remote:
             return Shown::remoteImage;
-        case ProductImageSource::Kind::file:
-            // At the size the tile paints, so the copy read here is the one it draws.
-            return productImagePixmap(source.absolutePath,
-                                      pixelsOfBox(QSizeF(size()), devicePixelRatioF()))
-                           .isNull()
-                       ? Shown::fallbackIcon
-                       : Shown::picture;
+        case ProductImageSource::Kind::file: {
+            // At the size the tile paints, so the cut made here is the one it draws.
+            const KeptPicture kept = productImagePixmap(
+                source.absolutePath, pixelsOfBox(QSizeF(size()), devicePixelRatioF()),
+                const_cast<ProductImageTile*>(this));
+            if (!kept.ready) return Shown::loading;
+            return kept.pixmap.isNull() ? Shown::fallbackIcon : Shown::picture;
+        }
     }
     return Shown::fallbackIcon;
 }

@@ -1,11 +1,13 @@
-// What the product cards cost the window's thread with large pictures: a repaint of five cards
-// (the mouse moving over them), and a first paint, which reads each picture at the card's size.
+// What the product cards cost the window's thread with large pictures, once each picture's
+// copy has been read aside: a repaint of five cards (the mouse moving over them), and a paint
+// at a card size not seen before, which cuts the card's picture from the copy.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "../perf/bench_waits.h"
 #include "core/assets/product_image_pixmap.h"
 
 namespace {
@@ -19,6 +21,8 @@ QString pictureFile(const QTemporaryDir& dir, int side) {
     image.fill(QColor(200, 40, 40));
     const QString file = dir.filePath(QStringLiteral("picture-%1.png").arg(side));
     image.save(file);
+    // Read aside once, as a card's first paint asks for it.
+    pumpUntil([&] { return productImagePixmap(file, QSize(1, 1)).ready; });
     return file;
 }
 
@@ -42,7 +46,7 @@ BENCHMARK(BM_CardRepaint)
     ->Arg(4096)
     ->Unit(benchmark::kMicrosecond);
 
-// Each round a card size not seen before, so every picture is read again at it.
+// Each round a card size not seen before, so the picture is cut again for it.
 void BM_CardFirstPaint(benchmark::State& state) {
     const QTemporaryDir dir;
     const QString file = pictureFile(dir, int(state.range(0)));

@@ -65,7 +65,7 @@ CORE_EDGES = {
                       "core/state", "core/storage", "core/utils"},
     "core/providers": {"core/async", "core/config", "core/database", "core/diagnostics",
                        "core/errors", "core/state", "core/storage", "core/utils"},
-    "core/assets": {"core/errors", "core/utils"},
+    "core/assets": {"core/async", "core/errors", "core/utils"},
     "core/sync": {"core/assets", "core/async", "core/config", "core/database",
                   "core/diagnostics", "core/errors", "core/providers", "core/state",
                   "core/storage", "core/utils"},

@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFuture>
 #include <QString>
-#include <QtConcurrent>
+#include <QThreadPool>
 #include <exception>
 
+#include "core/async/run_aside.h"
 #include "core/utils/local_asset_paths.h"
 
 // The whole picked file. StateError naming the file when it cannot be read.
@@ -19,7 +20,8 @@ QString writeNewAssetFile(const QDir& support, const char* folder, const QString
                           const QByteArray& bytes, const QString& what);
 
 // Runs `store(support folder)` on a worker thread, so the window does not stall on a large
-// photo; a support folder that cannot be found fails the future.
+// photo; a support folder that cannot be found fails the future, and so does what `store`
+// throws, as it was thrown.
 template <class Store>
 auto storeBelowSupportRoot(Store store) -> QFuture<decltype(store(QDir()))> {
     using Result = decltype(store(QDir()));
@@ -29,5 +31,5 @@ auto storeBelowSupportRoot(Store store) -> QFuture<decltype(store(QDir()))> {
     } catch (...) {
         return QtFuture::makeExceptionalFuture<Result>(std::current_exception());
     }
-    return QtConcurrent::run([store, support] { return store(support); });
+    return runAside(*QThreadPool::globalInstance(), [store, support] { return store(support); });
 }

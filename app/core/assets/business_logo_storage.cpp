@@ -36,9 +36,10 @@ CompressedLogo compressBusinessLogoFile(const QByteArray& bytes) {
     const QString jpg = QStringLiteral(".jpg");
     // Read through the size guard: a huge bitmap or a sliver far longer than wide (it would
     // still be one after the scaling below, 1 x 1024) is no logo the receipts could print.
-    QImage image = bytes.size() <= kMaxLogoInputBytes
-                       ? decodeGuardedImage(bytes, QStringLiteral("logo"), true)
-                       : QImage();
+    QImage image =
+        bytes.size() <= kMaxLogoInputBytes
+            ? decodePictureForStorage(bytes, kMaxSide, QStringLiteral("logo"), scaledSideWithin)
+            : QImage();
     if (image.isNull()) return {QByteArray(), jpg};
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         image = scaledLongerSide(image, kMaxSide);

@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/assets/logo_image_guard.h"
+
 QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
-    // The reader refuses images whose pixels would pass its allocation limit.
+    // The reader refuses images whose pixels would pass its allocation limit; a vector picture
+    // is not drawn at all.
     QImageReader reader(&input);
+    reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(applyOrientation);
+    if (!isKeptPictureFormat(reader.format())) return QImage();
     return reader.read();
 }
 
@@ -34,6 +39,12 @@ QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int qua
 QImage scaledLongerSide(const QImage& image, int side) {
     return image.width() < image.height() ? image.scaledToHeight(side, Qt::SmoothTransformation)
                                           : image.scaledToWidth(side, Qt::SmoothTransformation);
+}
+
+int scaledSideWithin(int side, int otherSide, int longest) {
+    if (side <= longest && otherSide <= longest) return side;
+    if (side >= otherSide) return longest;
+    return std::max(1, int(std::lround(double(side) * longest / double(otherSide))));
 }
 
 QImage shrunkByAStep(const QImage& image) {

@@ -8,8 +8,9 @@
 
 enum class ImageEncoding { png, jpeg };
 
-// The decoded image, null when the bytes are not an image or the reader refuses it for its
-// size. `applyOrientation` turns a photo upright as its camera recorded it.
+// The decoded image, null when the bytes are not a kept raster picture (see
+// isKeptPictureFormat) or the reader refuses it for its size. `applyOrientation` turns a photo
+// upright as its camera recorded it.
 QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation);
 
 // The image as PNG, or as JPEG at `quality` drawn on an opaque copy; empty when the writer
@@ -20,6 +21,10 @@ QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int qua
 // The longer side (the height when the image is narrower than tall) set to `side`, the other
 // in proportion.
 QImage scaledLongerSide(const QImage& image, int side);
+
+// A side of a picture brought within `longest`: itself when both sides are within it, `longest`
+// for the longer (or equal) side, else in proportion, rounded, at least 1.
+int scaledSideWithin(int side, int otherSide, int longest);
 
 // The longer side at 85 %, rounded, between 1 and its length; the other in proportion.
 QImage shrunkByAStep(const QImage& image);

@@ -17,27 +17,50 @@ const QString& logoWord() {
     return word;
 }
 
+// A reader that takes the format from the bytes only: a picture named ".png" is read as what it
+// is.
+void readFormatFromContent(QImageReader& reader) { reader.setDecideFormatFromContent(true); }
+
 // Reads through the guard; `prepare` may ask the reader, once the announced size has passed,
-// to scale or cut while it decodes.
+// to scale or cut while it decodes. `tooLarge` receives the announced size of a picture whose
+// size cannot be decoded within bounds.
 QImage guardedRead(QImageReader& reader, const QString& what, QString* refusal,
-                   const std::function<void(QImageReader&, QSize)>& prepare = {}) {
+                   const std::function<void(QImageReader&, QSize)>& prepare = {},
+                   QSize* tooLarge = nullptr) {
+    readFormatFromContent(reader);
     if (!reader.canRead()) return {};
+    const QByteArray format = reader.format();
+    if (!isKeptPictureFormat(format)) {
+        if (refusal)
+            *refusal = what + QStringLiteral(" refused: ") + QString::fromLatin1(format) +
+                       QStringLiteral(" is not a raster picture");
+        return {};
+    }
     const QSize announced = reader.size();
     // A format that cannot tell its size before decoding cannot be checked: no picture.
     if (!announced.isValid()) return {};
     std::optional<QString> refused = imageSizeRefusal(announced, what);
-    QImage image;
     if (!refused) {
         if (prepare) prepare(reader, announced);
-        const bool scaled = reader.scaledSize().isValid();
-        image = reader.read();
-        // The decoder keeps to the header's size; checked again all the same (a scaled read
-        // has the size asked for, rounded).
-        if (!image.isNull() && !scaled) refused = imageSizeRefusal(image.size(), what);
+        if (decodedPixels(announced, format, reader.scaledSize()) > kMaxLogoPixels)
+            refused = QStringLiteral("%1 of %2 refused: more than %3 pixels to decode")
+                          .arg(what, sizeText(announced))
+                          .arg(kMaxLogoPixels);
     }
     if (refused) {
         if (refusal) *refusal = *refused;
+        if (tooLarge && logoAspectAcceptable(announced)) *tooLarge = announced;
         return {};
+    }
+    const bool scaled = reader.scaledSize().isValid();
+    QImage image = reader.read();
+    // The decoder keeps to the header's size; checked again all the same (a scaled read has the
+    // size asked for, rounded).
+    if (!image.isNull() && !scaled) {
+        if (std::optional<QString> late = imageSizeRefusal(image.size(), what)) {
+            if (refusal) *refusal = *late;
+            return {};
+        }
     }
     return image;
 }
@@ -55,10 +78,10 @@ std::optional<QString> imageSizeRefusal(QSize size, const QString& what) {
         return what + QStringLiteral(" of ") + sizeText(size) + QStringLiteral(" refused: empty");
     const qint64 w = size.width();
     const qint64 h = size.height();
-    if (w * h > kMaxLogoPixels)
+    if (w * h > kMaxDeclaredPixels)
         return QStringLiteral("%1 of %2 refused: more than %3 pixels")
             .arg(what, sizeText(size))
-            .arg(kMaxLogoPixels);
+            .arg(kMaxDeclaredPixels);
     if (!logoAspectAcceptable(size))
         return QStringLiteral("%1 of %2 refused: one side more than %3 times the other")
             .arg(what, sizeText(size))
@@ -68,19 +91,52 @@ std::optional<QString> imageSizeRefusal(QSize size, const QString& what) {
 
 std::optional<QString> logoSizeRefusal(QSize size) { return imageSizeRefusal(size, logoWord()); }
 
-std::optional<QString> imageHeaderRefusal(const QByteArray& bytes, const QString& what) {
+bool isKeptPictureFormat(const QByteArray& format) {
+    static const char* const kept[] = {"jpeg", "png", "webp", "heif", "heic", "tiff", "bmp"};
+    return std::any_of(std::begin(kept), std::end(kept),
+                       [&](const char* name) { return format == name; });
+}
+
+qint64 decodedPixels(QSize size, const QByteArray& format, QSize scaled) {
+    qint64 w = size.width(), h = size.height();
+    if (format == "jpeg" && scaled.isValid()) {
+        for (int denominator = 8; denominator > 1; denominator /= 2) {
+            const qint64 dw = (w + denominator - 1) / denominator;
+            const qint64 dh = (h + denominator - 1) / denominator;
+            if (dw >= scaled.width() && dh >= scaled.height()) {
+                w = dw;
+                h = dh;
+                break;
+            }
+        }
+    }
+    return w * h;
+}
+
+std::optional<QString> imageHeaderRefusal(const QByteArray& bytes, const QString& what,
+                                          QSize readAt) {
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
     QImageReader reader(&input);
+    readFormatFromContent(reader);
     if (!reader.canRead()) return std::nullopt;
+    const QByteArray format = reader.format();
+    if (!isKeptPictureFormat(format))
+        return what + QStringLiteral(" refused: ") + QString::fromLatin1(format) +
+               QStringLiteral(" is not a raster picture");
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
-    return imageSizeRefusal(size, what);
+    if (std::optional<QString> refused = imageSizeRefusal(size, what)) return refused;
+    if (decodedPixels(size, format, readAt) > kMaxLogoPixels)
+        return QStringLiteral("%1 of %2 refused: more than %3 pixels to decode")
+            .arg(what, sizeText(size))
+            .arg(kMaxLogoPixels);
+    return std::nullopt;
 }
 
 std::optional<QString> logoHeaderRefusal(const QByteArray& bytes) {
-    return imageHeaderRefusal(bytes, logoWord());
+    return imageHeaderRefusal(bytes, logoWord(), QSize());
 }
 
 QImage decodeGuardedImage(QImageReader& reader, const QString& what, QString* refusal) {
@@ -101,6 +157,27 @@ QImage decodeLogoImage(const QByteArray& bytes, QString* refusal) {
     return decodeGuardedImage(bytes, logoWord(), false, refusal);
 }
 
+QImage decodePictureForStorage(const QByteArray& bytes, int longest, const QString& what,
+                               int (*scaledSide)(int side, int otherSide, int longest)) {
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    reader.setAutoTransform(true);
+    QSize tooLarge;
+    QImage image = guardedRead(
+        reader, what, nullptr,
+        [&](QImageReader& r, QSize announced) {
+            if (announced.width() <= longest && announced.height() <= longest) return;
+            // Stored orientation: the side lengths are turned upright after scaling.
+            r.setScaledSize(QSize(scaledSide(announced.width(), announced.height(), longest),
+                                  scaledSide(announced.height(), announced.width(), longest)));
+        },
+        &tooLarge);
+    if (image.isNull() && tooLarge.isValid()) throw PictureTooLarge(tooLarge);
+    return image;
+}
+
 QSize fittedLogoSize(QSize size, QSize box) {
     if (size.isEmpty() || box.isEmpty()) return {};
     const qint64 w = size.width(), h = size.height();
@@ -119,22 +196,5 @@ QImage readFittedLogo(const QString& path, QSize box) {
     return guardedRead(reader, logoWord(), nullptr, [box](QImageReader& r, QSize announced) {
         const QSize fitted = fittedLogoSize(announced, box);
         if (fitted.width() < announced.width()) r.setScaledSize(fitted);
-    });
-}
-
-QImage readCoveringImage(const QString& path, QSize box) {
-    if (box.isEmpty()) return {};
-    QImageReader reader(path);
-    static const QString picture = QStringLiteral("picture");
-    return guardedRead(reader, picture, nullptr, [box](QImageReader& r, QSize announced) {
-        const double scale = std::max(double(box.width()) / announced.width(),
-                                      double(box.height()) / announced.height());
-        // A picture smaller than the box is drawn enlarged; it is small already.
-        if (scale >= 1) return;
-        const QSize scaled(std::max(box.width(), int(std::lround(announced.width() * scale))),
-                           std::max(box.height(), int(std::lround(announced.height() * scale))));
-        r.setScaledSize(scaled);
-        r.setScaledClipRect(QRect(
-            QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box));
     });
 }

@@ -1,14 +1,21 @@
 #include "core/assets/product_image_pixmap.h"
 
 #include <QCache>
-#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
 #include <cmath>
 
 #include "core/assets/logo_image_guard.h"
+#include "core/async/run_aside.h"
 #include "core/utils/local_asset_paths.h"
+#include "core/utils/when_finished.h"
 
 ProductImageSource productImageSource(const std::optional<QString>& stored) {
     const std::optional<QString> normalized = LocalAssetPaths::normalizeStoredPath(stored);
@@ -29,35 +36,111 @@ ProductImageSource productImageSource(const std::optional<QString>& stored) {
 
 namespace {
 
-// The copies the cards and previews draw, in KiB: some hundreds of cards at the sizes a
-// register shows them.
-constexpr int kKeptPicturesKiB = 32 * 1024;
+// The kept copies, in KiB: at kKeptPictureSide a side, more pictures than any screen shows at
+// once, so the copies a screen draws are never pushed out by each other.
+constexpr int kKeptCopiesKiB = 128 * 1024;
+// The cuts the cards and previews draw, in KiB.
+constexpr int kKeptCutsKiB = 32 * 1024;
+// Decodes at a time: a large PNG takes its full size in memory while it is read.
+constexpr int kDecodingThreads = 2;
 
-QCache<QString, QPixmap>& keptPictures() {
-    static QCache<QString, QPixmap> kept(kKeptPicturesKiB);
-    return kept;
+qsizetype costKiB(QSize size) {
+    return std::max<qsizetype>(1, qsizetype(size.width()) * size.height() * 4 / 1024);
 }
+
+// `copy` scaled to cover `box` and cut to it around the centre; the copy itself when it would
+// have to be enlarged (the painter scales it then).
+QImage coveringCut(const QImage& copy, QSize box) {
+    const double scale =
+        std::max(double(box.width()) / copy.width(), double(box.height()) / copy.height());
+    if (scale >= 1) return copy;
+    const QSize scaled(std::max(box.width(), int(std::lround(copy.width() * scale))),
+                       std::max(box.height(), int(std::lround(copy.height() * scale))));
+    return copy.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .copy(QRect(
+            QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box));
+}
+
+// The decoding threads, stopped as the program ends: pictures still queued are dropped, the
+// one being read is finished.
+QThreadPool& decodingPool() {
+    struct Pool {
+        QThreadPool threads;
+        Pool() { threads.setMaxThreadCount(kDecodingThreads); }
+        ~Pool() {
+            threads.clear();
+            threads.waitForDone();
+        }
+    };
+    static Pool pool;
+    return pool.threads;
+}
+
+// One copy per picture file (by path, time and size: a replaced file is read again), read on
+// the decoding threads; the cuts of it for each box size. Lives on the main thread.
+class PictureCopies : public QObject {
+public:
+    static PictureCopies& instance() {
+        // Never destroyed: late decodes may still report to it while the program ends.
+        static auto* copies = new PictureCopies;
+        return *copies;
+    }
+
+    KeptPicture get(const QString& path, QSize pixelSize, QObject* waiting) {
+        if (path.isEmpty() || pixelSize.isEmpty()) return {};
+        const QFileInfo info(path);
+        if (!info.isFile()) return {};
+        const QString key = path + QLatin1Char('@') +
+                            QString::number(info.lastModified().toMSecsSinceEpoch()) +
+                            QLatin1Char('#') + QString::number(info.size());
+        const QString cutKey = key + QLatin1Char('/') + QString::number(pixelSize.width()) +
+                               QLatin1Char('x') + QString::number(pixelSize.height());
+        if (const QPixmap* found = cuts_.object(cutKey)) return {true, *found};
+        const QImage* copy = copies_.object(key);
+        if (!copy) {
+            read(key, path, waiting);
+            return {false, QPixmap()};
+        }
+        auto* cut = new QPixmap(copy->isNull() ? QPixmap()
+                                               : QPixmap::fromImage(coveringCut(*copy, pixelSize)));
+        const KeptPicture kept{true, *cut};
+        cuts_.insert(cutKey, cut, costKiB(cut->size()));
+        return kept;
+    }
+
+private:
+    void read(const QString& key, const QString& path, QObject* waiting) {
+        const bool started = waiters_.contains(key);
+        QList<QPointer<QObject>>& waiters = waiters_[key];
+        if (waiting && !waiters.contains(waiting)) waiters.append(waiting);
+        if (started) return;
+        const QFuture<QImage> reading = runAside(decodingPool(), [path] {
+            return readFittedLogo(path, QSize(kKeptPictureSide, kKeptPictureSide));
+        });
+        whenFinished(reading, this, [this, key](QFuture<QImage> done) {
+            QImage copy;
+            try {
+                copy = done.result();
+            } catch (...) {
+                // Unreadable: kept as no picture, so it is not read again at each paint.
+            }
+            // A file that does not decode is kept as such too.
+            copies_.insert(key, new QImage(copy), copy.isNull() ? 1 : costKiB(copy.size()));
+            const QList<QPointer<QObject>> waiters = waiters_.take(key);
+            for (const QPointer<QObject>& waiter : waiters)
+                if (waiter) QMetaObject::invokeMethod(waiter, "update");
+        });
+    }
+
+    QCache<QString, QImage> copies_{kKeptCopiesKiB};
+    QCache<QString, QPixmap> cuts_{kKeptCutsKiB};
+    QHash<QString, QList<QPointer<QObject>>> waiters_;
+};
 
 }  // namespace
 
-QPixmap productImagePixmap(const QString& absolutePath, QSize pixelSize) {
-    if (absolutePath.isEmpty() || pixelSize.isEmpty()) return {};
-    const QFileInfo info(absolutePath);
-    if (!info.isFile()) return {};
-    // A replaced file under the same name shows its new picture; each size is a copy of its
-    // own.
-    const QString key =
-        absolutePath + QLatin1Char('@') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
-        QLatin1Char('#') + QString::number(info.size()) + QLatin1Char('/') +
-        QString::number(pixelSize.width()) + QLatin1Char('x') + QString::number(pixelSize.height());
-    QCache<QString, QPixmap>& kept = keptPictures();
-    if (const QPixmap* found = kept.object(key)) return *found;
-    // A file that does not decode is kept as such too: it is not read again at each paint.
-    auto* pixmap = new QPixmap(QPixmap::fromImage(readCoveringImage(absolutePath, pixelSize)));
-    const QPixmap result = *pixmap;
-    kept.insert(key, pixmap,
-                std::max<qsizetype>(1, qsizetype(pixmap->width()) * pixmap->height() * 4 / 1024));
-    return result;
+KeptPicture productImagePixmap(const QString& absolutePath, QSize pixelSize, QObject* waiting) {
+    return PictureCopies::instance().get(absolutePath, pixelSize, waiting);
 }
 
 QSize pixelsOfBox(QSizeF box, qreal ratio) {
@@ -65,20 +148,22 @@ QSize pixelsOfBox(QSizeF box, qreal ratio) {
         .expandedTo(QSize(1, 1));
 }
 
-bool paintPictureCovering(QPainter& painter, const QRectF& box, const QString& absolutePath,
-                          qreal radius) {
+PicturePainted paintPictureCovering(QPainter& painter, const QRectF& box,
+                                    const QString& absolutePath, qreal radius, QObject* waiting) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = productImagePixmap(absolutePath, pixelsOfBox(box.size(), ratio));
-    if (pixmap.isNull()) return false;
+    const KeptPicture kept =
+        productImagePixmap(absolutePath, pixelsOfBox(box.size(), ratio), waiting);
+    if (!kept.ready) return PicturePainted::pending;
+    if (kept.pixmap.isNull()) return PicturePainted::none;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(box, radius, radius);
     painter.setClipPath(clip);
-    drawPixmapCovering(painter, box, pixmap);
+    drawPixmapCovering(painter, box, kept.pixmap);
     painter.restore();
-    return true;
+    return PicturePainted::picture;
 }
 
 void drawPixmapCovering(QPainter& painter, const QRectF& target, const QPixmap& pixmap) {

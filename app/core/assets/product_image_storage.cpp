@@ -1,7 +1,5 @@
 #include "core/assets/product_image_storage.h"
 
-#include <cmath>
-
 #include "core/assets/asset_file_io.h"
 #include "core/assets/image_codec.h"
 #include "core/assets/logo_image_guard.h"
@@ -15,15 +13,15 @@ constexpr int kQuality = 70;
 }  // namespace
 
 int scaledProductImageDimension(int side, int otherSide) {
-    if (side <= kMaxSide && otherSide <= kMaxSide) return side;
-    if (side >= otherSide) return kMaxSide;
-    return std::max(1, int(std::lround(double(side) * kMaxSide / double(otherSide))));
+    return scaledSideWithin(side, otherSide, kMaxSide);
 }
 
 std::optional<QByteArray> compressProductImage(const QByteArray& bytes) {
     // Through the size guard, as every picture from outside: a picked or camera file that
-    // unpacks into a huge bitmap or a sliver is refused before it is decoded.
-    QImage image = decodeGuardedImage(bytes, QStringLiteral("product image"), true);
+    // unpacks into a huge bitmap or a sliver is refused before it is decoded. A camera photo is
+    // decoded straight at the stored size.
+    QImage image =
+        decodePictureForStorage(bytes, kMaxSide, QStringLiteral("product image"), scaledSideWithin);
     if (image.isNull()) return std::nullopt;
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         const int width = scaledProductImageDimension(image.width(), image.height());

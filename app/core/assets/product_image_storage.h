@@ -13,8 +13,9 @@
 // A side scaled so that the longer of the two is at most 1200 px.
 int scaledProductImageDimension(int side, int otherSide);
 
-// The bytes re-encoded; none when they do not decode as an image, or when the size guard
-// refuses it (see imageSizeRefusal).
+// The bytes re-encoded; none when they do not decode as a kept raster picture, or when the
+// size guard refuses it (see imageSizeRefusal); PictureTooLarge for a size no decoding here
+// takes on.
 std::optional<QByteArray> compressProductImage(const QByteArray& bytes);
 
 // Reads the picked file, compresses it and writes it flushed to a new file; the stored

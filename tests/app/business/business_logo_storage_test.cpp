@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 
+#include "core/assets/logo_image_guard.h"
 #include "support/print_qstring.h"
 #include "support/temp_dir.h"
 #include "support/ui/picture_files.h"
@@ -88,14 +89,19 @@ TEST(BusinessLogoStorage, ASliverOrAHugeLogoIsNoLogo) {
     const struct {
         QImage image;
         bool kept;
-    } cases[] = {{filled(1, 1024, false), false},    {filled(3000, 100, true), false},
-                 {filled(5000, 5000, false), false}, {filled(1000, 50, false), true},
-                 {filled(50, 1000, true), true},     {filled(4096, 4096, false), true}};
+    } cases[] = {{filled(1, 1024, false), false},
+                 {filled(3000, 100, true), false},
+                 {filled(1000, 50, false), true},
+                 {filled(50, 1000, true), true},
+                 {filled(4096, 4096, false), true}};
     for (const auto& c : cases) {
         const CompressedLogo logo = compressBusinessLogoFile(encoded(c.image, "png"));
         EXPECT_EQ(logo.bytes.isEmpty(), !c.kept) << c.image.width() << "x" << c.image.height();
         if (c.kept) EXPECT_EQ(logo.extension, c.image.hasAlphaChannel() ? ".png" : ".jpg");
     }
+    // A PNG is decoded whole: past 4096 x 4096 pixels it is refused as too large.
+    EXPECT_THROW(compressBusinessLogoFile(encoded(filled(5000, 5000, false), "png")),
+                 PictureTooLarge);
 }
 
 // What Qt cannot decode is no logo, small or large: a file that only declares a size, one
@@ -109,13 +115,14 @@ TEST(BusinessLogoStorage, FilesThatDoNotDecodeAreNoLogo) {
         {"empty", QByteArray()},
         {"text", QByteArray(300000, 'x')},
         {"large text", QByteArray(600000, 'x')},
-        {"20000 x 20000 declared", pngDeclaring(20000, 20000)},
         {"20000 x 20000, header only", pngDeclaring(20000, 20000, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(compressBusinessLogoFile(c.bytes).bytes.isEmpty());
     }
+    // A size no decoding here takes on is refused by name.
+    EXPECT_THROW(compressBusinessLogoFile(pngDeclaring(20000, 20000)), PictureTooLarge);
 }
 
 // A picked file that is no usable logo is not stored: the path is empty, the folder stays as
@@ -126,6 +133,8 @@ TEST(BusinessLogoStorage, PersistStoresNothingForAFileThatIsNoLogo) {
     const QString picked = dir.file("declared.png");
     ASSERT_TRUE(picture_files::write(picked, picture_files::pngDeclaring(20000, 20000, true)));
     EXPECT_EQ(persistBusinessLogoNow(picked, support), QString());
+    ASSERT_TRUE(picture_files::write(picked, picture_files::pngDeclaring(20000, 20000)));
+    EXPECT_THROW(persistBusinessLogoNow(picked, support), PictureTooLarge);
     EXPECT_TRUE(QDir(support.filePath("business_logos")).entryList(QDir::Files).isEmpty());
 }
 

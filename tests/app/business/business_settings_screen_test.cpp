@@ -453,23 +453,33 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoIsStoredAndSavedWithTheForm) {
     EXPECT_EQ(column("logo"), "<null>");
 }
 
-// A picked file Qt cannot decode (one that only declares its size, one whose pixels are far
-// past what the reader allocates) is refused with the picker's error; nothing is stored.
+// A picked file whose declared size cannot be decoded within bounds (one that only declares
+// its size, one whose pixels are far past what the reader allocates) is refused, naming its
+// size; a vector picture under a raster name with the picker's error. Nothing is stored.
 TEST_F(BusinessSettingsScreenTest, APickedLogoThatDoesNotDecodeIsRefused) {
     adminOf();
     open();
     const QString logos = LocalAssetPaths::supportRoot().filePath("business_logos");
-    for (const bool headerOnly : {true, false}) {
-        SCOPED_TRACE(headerOnly ? "header only" : "declared");
-        const QString picked = dir.file(headerOnly ? "declared.png" : "huge.png");
-        ASSERT_TRUE(
-            picture_files::write(picked, picture_files::pngDeclaring(20000, 20000, headerOnly)));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* notice;
+    } cases[] = {
+        {"declared.png", picture_files::pngDeclaring(20000, 20000, true), "Could not save logo"},
+        {"huge.png", picture_files::pngDeclaring(20000, 20000),
+         "Picture too large: 20000 × 20000 pixels"},
+        {"vector.png", picture_files::svg(), "Could not save logo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picked = dir.file(c.name);
+        ASSERT_TRUE(picture_files::write(picked, c.bytes));
         picker->file = picked;
         auto* gallery = child<QPushButton>(body(), "businessLogoGallery");
         gallery->click();
         EXPECT_FALSE(gallery->isEnabled()) << "busy while the file is looked at";
         ASSERT_TRUE(pumpUntil([gallery] { return gallery->isEnabled(); }));
-        EXPECT_EQ(notice(), "Could not save logo");
+        EXPECT_EQ(notice(), QString::fromUtf8(c.notice));
         EXPECT_FALSE(body()->logoPath().has_value());
         EXPECT_TRUE(QDir(logos).entryList(QDir::Files).isEmpty());
     }
@@ -490,6 +500,8 @@ TEST_F(BusinessSettingsScreenTest, TheLogoPreviewShowsAnAbsurdLogoAsBroken) {
         open();
         auto* preview = child<ProductImagePreview>(body(), "businessLogoPreview");
         ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(pumpUntil(
+            [preview] { return preview->shown() != ProductImagePreview::Shown::loading; }));
         EXPECT_EQ(preview->shown(), shown);
         screen->close();
         settle();

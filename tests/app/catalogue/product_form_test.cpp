@@ -14,6 +14,7 @@
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
 #include "shared/camera_image_picker.h"
+#include "shared/product_image_preview.h"
 #include "support/ui/cut_texts.h"
 #include "support/ui/layouts_settled.h"
 #include "support/ui/picture_files.h"
@@ -196,13 +197,23 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
 
-    // A picture of absurd size (a small file of 5000 x 5000 pixels) is refused the same way.
-    const QString absurd = dir.file("absurd.png");
-    ASSERT_TRUE(picture_files::write(absurd, picture_files::png(5000, 5000)));
-    picker->next = absurd;
+    // A vector picture, whatever its name, is refused the same way.
+    const QString vector = dir.file("vector.jpg");
+    ASSERT_TRUE(picture_files::write(vector, picture_files::svg()));
+    picker->next = vector;
     form->pickImage(ImagePickerSource::gallery);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
+    EXPECT_EQ(form->imagePath(), stored);
+    EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
+
+    // A picture whose declared size no camera makes is refused, saying why.
+    const QString absurd = dir.file("absurd.png");
+    ASSERT_TRUE(picture_files::write(absurd, picture_files::pngDeclaring(100000, 100000)));
+    picker->next = absurd;
+    form->pickImage(ImagePickerSource::gallery);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), "Picture too large: 100000 × 100000 pixels");
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
 
@@ -213,6 +224,24 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     pressSave();
     ASSERT_TRUE(waitForClose(form.get()));
     EXPECT_EQ(text("SELECT image FROM products"), stored);
+}
+
+// A 24-megapixel camera photo picked from the gallery is stored at 1200 pixels and shown.
+TEST_F(ProductFormTest, ACameraPhotoFromTheGalleryIsStoredAndShown) {
+    addBusiness();
+    mountForm();
+    const QString photo = dir.file("DSC_0001.JPG");
+    ASSERT_TRUE(picture_files::write(photo, picture_files::jpeg(6000, 4000)));
+    picker->next = photo;
+    form->pickImage(ImagePickerSource::gallery);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    ASSERT_TRUE(form->imagePath().has_value()) << noticeIn(form.get()).toStdString();
+    EXPECT_EQ(QImageReader(QDir(supportFolder()).filePath(*form->imagePath())).size(),
+              QSize(1200, 800));
+    auto* preview = form->findChild<ProductImagePreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(
+        pumpUntil([preview] { return preview->shown() == ProductImagePreview::Shown::picture; }));
 }
 
 TEST_F(ProductFormTest, TheLayoutSwitchesAtSevenHundredTwenty) {

@@ -11,6 +11,7 @@
 #include "support/escpos_reader.h"
 #include "support/sample_receipts.h"
 #include "support/temp_dir.h"
+#include "support/ui/picture_files.h"
 
 namespace {
 
@@ -355,6 +356,16 @@ TEST_F(EscPosLogo, ExtremeShapesAreFittedOrLeftOutAndNeverSpillIntoCommands) {
             EXPECT_EQ(doc.lines[0].imageHeight, fitted.height()) << what;
             EXPECT_EQ(uchar(doc.lines[0].imageData.back()) & 0x80, 0x80) << what;
         }
+    }
+}
+
+// A vector logo, whatever its name, is never drawn for the roll.
+TEST_F(EscPosLogo, AVectorLogoIsLeftOut) {
+    for (const char* name : {"business_logos/vector.png", "business_logos/vector.svg"}) {
+        ASSERT_TRUE(picture_files::write(tmp.file(name), picture_files::svg()));
+        const EscPosDocument doc = withLogo(name);
+        EXPECT_EQ(doc.texts().count("<image>"), 0) << name;
+        EXPECT_EQ(doc.lines[0].text(), "Corner Shop") << name;
     }
 }
 

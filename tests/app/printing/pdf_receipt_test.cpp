@@ -12,6 +12,7 @@
 #include "core/export/code128.h"
 #include "support/sample_receipts.h"
 #include "support/temp_dir.h"
+#include "support/ui/picture_files.h"
 #include "ui/receipt_templates/classic_receipt_template.h"
 #include "ui/receipt_templates/minimal_receipt_template.h"
 #include "ui/receipt_templates/modern_receipt_template.h"
@@ -312,7 +313,17 @@ TEST(ClassicTemplate, ALogoOfAbsurdSizeIsLeftOutAndALargeOneIsFitted) {
         const auto* image = dynamic_cast<const PdfImage*>(elements[0].get());
         EXPECT_EQ(image->boxSize(), QSizeF(60, 60));
         EXPECT_EQ(image->imageSize(), *c.embedded) << name.toStdString();
-    }
+    }  // A vector logo under a raster name is never drawn.
+    QFile vector(tmp.file("business_logos/vector.png"));
+    ASSERT_TRUE(vector.open(QIODevice::WriteOnly));
+    vector.write(picture_files::svg());
+    vector.close();
+    EXPECT_EQ(buildReceiptDocument(sampleReceipt(), "business_logos/vector.png",
+                                   ReceiptTemplate::classic, ReceiptPageFormat::roll80(), assets)
+                  .layout()
+                  .elements[0]
+                  ->kind(),
+              "text");
 }
 
 TEST(Code128, SymbolsChecksumAndPatterns) {

@@ -107,6 +107,8 @@ TEST(ReceiptPreviewCard, ReadsTheLogoThroughTheSizeGuard) {
     };
     EXPECT_NE(centreOfTile("huge.png").rgb(), QColor(Qt::red).rgb()) << "refused: the storefront";
     EXPECT_EQ(centreOfTile("large.png").rgb(), QColor(Qt::red).rgb());
+    ASSERT_TRUE(picture_files::write(dir.file("vector.png"), picture_files::svg()));
+    EXPECT_NE(centreOfTile("vector.png").rgb(), QColor(Qt::red).rgb()) << "a vector logo is drawn";
 
     // Decoded at the tile's size, never at the picture's.
     EXPECT_EQ(readFittedLogo(dir.file("large.png"), QSize(52, 52)).size(), QSize(52, 52));

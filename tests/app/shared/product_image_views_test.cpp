@@ -8,6 +8,7 @@
 #include "core/utils/local_asset_paths.h"
 #include "shared/product_image_preview.h"
 #include "shared/product_image_tile.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 #include "support/ui/picture_files.h"
 #include "ui/theme/app_theme.h"
@@ -28,10 +29,13 @@ protected:
         // Small on disk, 25 million pixels decoded: past the size guard.
         ASSERT_TRUE(picture_files::write(support.absoluteFilePath("product_images/views-huge.png"),
                                          picture_files::png(5000, 5000)));
+        ASSERT_TRUE(picture_files::write(
+            support.absoluteFilePath("product_images/views-vector.png"), picture_files::svg()));
     }
     void TearDown() override {
         QFile::remove(support.absoluteFilePath("product_images/views-test.png"));
         QFile::remove(support.absoluteFilePath("product_images/views-huge.png"));
+        QFile::remove(support.absoluteFilePath("product_images/views-vector.png"));
         QStandardPaths::setTestModeEnabled(false);
     }
 
@@ -57,6 +61,7 @@ TEST_F(ProductImageViewsTest, EveryStoredFormShowsAsTheTableSays) {
         {inside, Tile::picture, Preview::picture},
         {QString("product_images/missing.png"), Tile::fallbackIcon, Preview::broken},
         {QString("product_images/views-huge.png"), Tile::fallbackIcon, Preview::broken},
+        {QString("product_images/views-vector.png"), Tile::fallbackIcon, Preview::broken},
         // A picture outside the asset folders is never read.
         {outside.file("elsewhere.png"), Tile::fallbackIcon, Preview::broken},
         {QString("product_images/../../../") + outside.file("elsewhere.png"), Tile::fallbackIcon,
@@ -64,9 +69,12 @@ TEST_F(ProductImageViewsTest, EveryStoredFormShowsAsTheTableSays) {
     };
     for (const Case& c : cases) {
         const std::string label = c.stored.value_or("<none>").toStdString();
+        // Pictures are read aside: each view shows its placeholder until then.
         ProductImageTile tile(c.stored, AppIcon::storefront, Qt::black);
+        EXPECT_TRUE(pumpUntil([&] { return tile.shown() != Tile::loading; })) << label;
         EXPECT_EQ(tile.shown(), c.tile) << label;
         ProductImagePreview preview(AppTheme::light().colorScheme, c.stored, 180);
+        EXPECT_TRUE(pumpUntil([&] { return preview.shown() != Preview::loading; })) << label;
         EXPECT_EQ(preview.shown(), c.preview) << label;
         EXPECT_EQ(preview.height(), c.preview == Preview::nothing ? 0 : 180) << label;
     }

@@ -43,6 +43,32 @@ inline QByteArray pngDeclaring(quint32 width, quint32 height, bool headerOnly = 
     return bytes;
 }
 
+// A JPEG of width x height, as a camera writes one (a flat colour: small on disk, every pixel
+// decoded all the same).
+inline QByteArray jpeg(int width, int height, QColor colour = Qt::red) {
+    QByteArray bytes;
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(colour);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+    }
+    return bytes;
+}
+
+// A vector picture that declares width x height and fills it red: a few hundred bytes that a
+// drawing library would render at any size asked of it.
+inline QByteArray svg(int width = 400, int height = 400) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "width=\"%1\" height=\"%2\"><rect width=\"%1\" height=\"%2\" "
+               "fill=\"#ff0000\"/></svg>\n")
+        .arg(width)
+        .arg(height)
+        .toUtf8();
+}
+
 inline bool write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -251,6 +251,13 @@ TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStore
             EXPECT_TRUE(logged("download_asset refused for key=" + key + ": " + c.what))
                 << logs.join('\n').toStdString();
         }
+        // A vector picture, whatever extension the server gives it.
+        for (const char* ext : {"png", "jpg", "svg"}) {
+            const QString key = serverAsset(picture_files::svg(), ext);
+            EXPECT_FALSE(download("sync_asset:" + key, c.table, c.rowId).has_value()) << ext;
+            EXPECT_TRUE(logged("download_asset refused for key=" + key + ": "))
+                << logs.join('\n').toStdString();
+        }
         EXPECT_TRUE(QDir(t.dir.file(c.folder)).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(download("sync_asset:" + serverAsset(png(40, 20, Qt::black)), c.table, c.rowId)
                         .has_value());

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/assets/business_logo_storage.h"
+#include "core/assets/logo_image_guard.h"
 #include "core/async/future_of.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
@@ -525,6 +526,12 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
         QString path;
         try {
             path = done.result();
+        } catch (const PictureTooLarge& tooLarge) {
+            AppSnackBar::error(
+                this, container_,
+                textsFor(this).pictureTooLarge(tooLarge.size().width(), tooLarge.size().height()));
+            presenter_->setPickingLogo(false);
+            return;
         } catch (...) {
             // Unreadable or unwritable: the previous logo stays in the form.
         }

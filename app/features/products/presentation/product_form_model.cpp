@@ -1,5 +1,6 @@
 #include "features/products/presentation/product_form_model.h"
 
+#include "core/assets/logo_image_guard.h"
 #include "core/assets/product_image_storage.h"
 #include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
@@ -121,6 +122,8 @@ Task<void> ProductFormModel::storeImage(QFuture<std::optional<QString>> picked) 
             else
                 emit imageRefused();
         }
+    } catch (const PictureTooLarge& tooLarge) {
+        emit imageTooLarge(tooLarge.size());
     } catch (...) {
         CrashLogger::recordError(std::current_exception(), QString(),
                                  QStringLiteral("product image"));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -70,7 +71,8 @@ public:
     bool isImageBusy() const { return imageBusy_; }
     void setImageBusy(bool busy);
     // Stores the file `picked` answers (the picker's choice, none when cancelled) as the
-    // product's image; a file that is no image is refused (imageRefused()).
+    // product's image; a file that is no image is refused (imageRefused()), one whose size
+    // cannot be decoded within bounds too (imageTooLarge()).
     void storePickedImage(QFuture<std::optional<QString>> picked);
     void removeImage();
 
@@ -91,6 +93,7 @@ signals:
     // A page, a switch, a check, the image or the saving state changed.
     void changed();
     void imageRefused();
+    void imageTooLarge(QSize size);
     void saved();
     void saveFailed(std::exception_ptr error);
 

@@ -123,6 +123,10 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     connect(model_, &ProductFormModel::changed, this, &ProductFormScreen::refresh);
     connect(model_, &ProductFormModel::imageRefused, this,
             [this] { AppSnackBar::error(this, container_, textsFor(this).couldNotSaveImage()); });
+    connect(model_, &ProductFormModel::imageTooLarge, this, [this](QSize size) {
+        AppSnackBar::error(this, container_,
+                           textsFor(this).pictureTooLarge(size.width(), size.height()));
+    });
     connect(model_, &ProductFormModel::saved, this, &QWidget::close);
     connect(model_, &ProductFormModel::saveFailed, this, [this](std::exception_ptr error) {
         AppSnackBar::error(this, container_, textsFor(this).saveFailed(userFacingErrorText(error)));

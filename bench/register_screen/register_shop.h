@@ -1,0 +1,117 @@
+#pragma once
+
+// The shop the register screen's benchmarks run over: a real database file with its products,
+// and the register shown offscreen over it.
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/config/app_config.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
+#include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/id_generator.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/sales/presentation/register/pos_screen.h"
+#include "features/sales/presentation/register/product_grid.h"
+#include "shared/barcode_feedback_sounds.h"
+#include "support/temp_dir.h"
+
+namespace register_shop {
+
+template <class T>
+T await(QFuture<T> f) {
+    f.waitForFinished();
+    if constexpr (!std::is_void_v<T>) return f.result();
+}
+
+// One shop: `products` products with v4 ids, names from a small vocabulary, SKUs and
+// barcodes, a tenth in each of ten categories, stock plenty.
+struct Catalogue {
+    TempDir dir;
+    QString path = dir.file(QStringLiteral("register.sqlite"));
+    std::shared_ptr<PreferencesStore> prefs;
+    std::shared_ptr<AppDatabase> db;
+    QString business = generateUuid();
+    QStringList productIds;
+    std::vector<ProviderOverride> overrides;
+
+    explicit Catalogue(int products) {
+        prefs = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("prefs.json")));
+        db = std::make_shared<AppDatabase>(path, prefs);
+        for (int i = 0; i < products; ++i) productIds << generateUuid();
+        QStringList categories;
+        for (int i = 0; i < 10; ++i) categories << generateUuid();
+        await(db->run([b = business, ids = productIds, categories](DbSession& s) {
+            s.transaction([&] {
+                s.execute(QStringLiteral("INSERT INTO businesses (id, name, "
+                                         "block_sale_when_out_of_stock, created_at) VALUES "
+                                         "(?, 'Corner Shop', 1, 1700000000)"),
+                          {b});
+                for (int c = 0; c < categories.size(); ++c) {
+                    s.execute(QStringLiteral("INSERT INTO categories (id, business_id, name, "
+                                             "icon_name, created_at) VALUES (?, ?, ?, 'coffee', "
+                                             "1700000000)"),
+                              {categories[c], b, QStringLiteral("Shelf %1").arg(c)});
+                }
+                static const char* const words[] = {"Green", "Tea",  "Cola", "Bread", "Cheese",
+                                                    "Apple", "Soap", "Rice", "Milk",  "Coffee"};
+                std::mt19937 random(7);
+                for (int i = 0; i < ids.size(); ++i) {
+                    const QString name = QStringLiteral("%1 %2 %3")
+                                             .arg(QLatin1String(words[random() % 10]),
+                                                  QLatin1String(words[random() % 10]))
+                                             .arg(i);
+                    s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                             "stock_qty, sku, barcode, category_id, created_at, "
+                                             "updated_at) VALUES (?, ?, ?, ?, 1000000, ?, ?, ?, "
+                                             "1700000000, 1700000000)"),
+                              {ids[i], b, name, int64_t(100 + i % 900),
+                               QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
+                               QString::number(4000000000000LL + i), categories[i % 10]});
+                }
+            });
+        }));
+        auto shared = db;
+        auto keptPrefs = prefs;
+        overrides = {
+            preferencesStoreProvider.overrideWithValue(prefs),
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
+            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+            authSessionProvider.overrideWith(
+                [keptPrefs] { return std::make_unique<AuthSessionNotifier>(nullptr, keptPrefs); }),
+        };
+    }
+};
+
+inline Catalogue& catalogue(int products) {
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto& slot = made[products];
+    if (!slot) slot = std::make_unique<Catalogue>(products);
+    return *slot;
+}
+
+// A register shown at 1280×800 with the cart beside the grid, its products on screen.
+struct Register {
+    ProviderContainer container;
+    std::unique_ptr<PosScreen> screen;
+
+    explicit Register(Catalogue& c) : Register(c.overrides) {}
+    explicit Register(std::vector<ProviderOverride> overrides) : container(std::move(overrides)) {
+        screen = std::make_unique<PosScreen>(container, nullptr,
+                                             std::make_unique<BarcodeFeedbackSounds>(nullptr));
+        screen->resize(1280, 800);
+        screen->show();
+    }
+    bool gridShown(int rows) const {
+        return screen->productModel()->rowCount() == rows && screen->productGrid()->isVisible();
+    }
+};
+
+}  // namespace register_shop
