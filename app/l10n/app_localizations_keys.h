@@ -742,6 +742,7 @@
     X(businessNameExampleSunriseCafe) \
     X(checkoutStopsIfALineItemExceedsAvailableStock) \
     X(connecting) \
+    X(serverCannotBeReached) \
     X(contactInventory) \
     X(continueAction) \
     X(createBusinessAndSignIn) \
@@ -919,6 +920,8 @@
     X(couldNotCreateAdminAccount, (const QString& error), (error)) \
     X(restoreComplete, (qint64 count), (count)) \
     X(restoreFailed, (const QString& error), (error)) \
+    X(restoreDownloading, (const QString& size), (size)) \
+    X(restoreImporting, (qint64 count), (count)) \
     X(stepOf, (qint64 step, qint64 total), (step, total)) \
     X(stockUpdatedOnlyFor, (const QString& products, const QString& error), (products, error)) \
     X(unsyncedBusinessesWillBeWiped, (const QString& businesses), (businesses))

@@ -20,22 +20,30 @@ const QStringList& ownedTables() {
     return tables;
 }
 
-// "business_id <test>" for the businesses meant: given ones, or any not on the device.
-QString absentBusiness(const QString& column, const std::optional<QStringList>& businesses) {
+QString marksFor(const QStringList& ids) {
+    QStringList marks;
+    for (qsizetype i = 0; i < ids.size(); ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// "business_id <test>" for the businesses meant: given ones, or any not on the device; the
+// spared ones never.
+QString absentBusiness(const QString& column, const std::optional<QStringList>& businesses,
+                       const QStringList& spared) {
     QString test = column + QStringLiteral(" NOT IN (SELECT id FROM businesses)");
-    if (businesses) {
-        QStringList marks;
-        for (qsizetype i = 0; i < businesses->size(); ++i) marks << QStringLiteral("?");
-        test += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QStringLiteral(", ")));
-    }
+    if (businesses) test += QStringLiteral(" AND %1 IN (%2)").arg(column, marksFor(*businesses));
+    if (!spared.isEmpty())
+        test += QStringLiteral(" AND %1 NOT IN (%2)").arg(column, marksFor(spared));
     return test;
 }
 
-std::vector<SqliteValue> argsOf(const std::optional<QStringList>& businesses) {
+std::vector<SqliteValue> argsOf(const std::optional<QStringList>& businesses,
+                                const QStringList& spared) {
     std::vector<SqliteValue> args;
     if (businesses) {
         for (const QString& id : *businesses) args.emplace_back(id);
     }
+    for (const QString& id : spared) args.emplace_back(id);
     return args;
 }
 
@@ -61,14 +69,15 @@ void forget(PreferencesStore& preferences, const QString& businessId) {
     }
 }
 
-int64_t removeRowsWithoutBusiness(DbSession& s, const std::optional<QStringList>& businesses) {
+int64_t removeRowsWithoutBusiness(DbSession& s, const std::optional<QStringList>& businesses,
+                                  const QStringList& spared) {
     if (businesses && businesses->isEmpty()) return 0;
-    const std::vector<SqliteValue> args = argsOf(businesses);
+    const std::vector<SqliteValue> args = argsOf(businesses, spared);
     return s.transaction([&] {
         int64_t removed = 0;
         const QString absentSales =
             QStringLiteral("SELECT id FROM sales WHERE sync_status = 'synced' AND ") +
-            absentBusiness(QStringLiteral("business_id"), businesses);
+            absentBusiness(QStringLiteral("business_id"), businesses, spared);
         for (const QString& child :
              {QStringLiteral("sale_items"), QStringLiteral("sale_payment_splits")}) {
             removed += s.execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND "
@@ -79,18 +88,23 @@ int64_t removeRowsWithoutBusiness(DbSession& s, const std::optional<QStringList>
         for (const QString& table : ownedTables()) {
             removed += s.execute(
                 QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND ").arg(table) +
-                    absentBusiness(QStringLiteral("business_id"), businesses),
+                    absentBusiness(QStringLiteral("business_id"), businesses, spared),
                 args);
         }
         // Bookkeeping of such a business, which nothing reads without it.
         for (const QString& table :
              {QStringLiteral("sync_parked_changes"), QStringLiteral("sync_states")}) {
             s.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) +
-                          absentBusiness(QStringLiteral("business_id"), businesses),
+                          absentBusiness(QStringLiteral("business_id"), businesses, spared),
                       args);
         }
         return removed;
     });
+}
+
+int64_t removeLeftoverRows(DbSession& s, const PreferencesStore& preferences) {
+    return removeRowsWithoutBusiness(
+        s, std::nullopt, preferences.getStringList(preferenceKey()).value_or(QStringList()));
 }
 
 QFuture<int64_t> removeAfterUnfinishedJoins(AppDatabase& db) {

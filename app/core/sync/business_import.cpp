@@ -190,9 +190,28 @@ QDir BusinessImporter::downloadFolder() const {
 }
 
 Task<SyncHttpResponse> BusinessImporter::download(SyncHttpRequest request,
-                                                  std::shared_ptr<void> spoolHandle) {
+                                                  std::shared_ptr<void> spoolHandle, bool tell) {
     auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
     request.bodySink = spool->sink(spool);
+    if (tell && hooks_.downloaded) {
+        // Told every few chunks: a label redrawn per chunk would cost more than the chunk.
+        constexpr qint64 kTellEveryBytes = 64 * 1024;
+        struct Told {
+            qint64 received = 0;
+            qint64 told = 0;
+        };
+        auto told = std::make_shared<Told>();
+        request.bodySink = [sink = std::move(request.bodySink), downloaded = hooks_.downloaded,
+                            told](const QByteArray& chunk) {
+            if (!sink(chunk)) return false;
+            told->received += chunk.size();
+            if (told->received - told->told >= kTellEveryBytes || told->told == 0) {
+                told->told = told->received;
+                downloaded(told->received);
+            }
+            return true;
+        };
+    }
     request.bodyRoom = spool->room();
     request.maxBodyBytes = context_->options.maxSnapshotBytes;
     QString failure;
@@ -238,7 +257,8 @@ Task<int> BusinessImporter::restoreFromSyncCode(QString syncCode, bool reconcile
     auto spool = std::make_shared<SnapshotSpool>(downloadFolder());
     SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), code);
     request.cancellation = cancellation;
-    const SyncHttpResponse response = co_await download(std::move(request), spool);
+    const SyncHttpResponse response =
+        co_await download(std::move(request), spool, cancellation != nullptr);
     const QString text = response.text();
     requests_.logHttpResponse(QStringLiteral("restore_export"), text, response.status, code);
     if (!response.isSuccess()) {
@@ -265,7 +285,7 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     auto spool = std::make_shared<SnapshotSpool>(downloadFolder());
     SyncHttpRequest request = SyncHttpRequest::postJson(QUrl(endpoint), syncJsonBytes(body));
     request.cancellation = cancellation;
-    const SyncHttpResponse response = co_await download(std::move(request), spool);
+    const SyncHttpResponse response = co_await download(std::move(request), spool, true);
     const QString text = response.text();
     // The answer may echo the recovery code: it is kept out of the log line.
     requests_.logHttpResponse(QStringLiteral("recover_business"), text, response.status,
@@ -363,6 +383,10 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
                                        std::shared_ptr<SyncCancellation> cancellation) {
     auto spool = std::static_pointer_cast<SnapshotSpool>(spoolHandle);
     const QString path = spool->path();
+    const auto tellImported = [this, state, cancellation] {
+        if (cancellation && hooks_.imported) hooks_.imported(state->count);
+    };
+    tellImported();
     // Images are downloaded before the jobs, which must not wait for the network; a marker
     // that cannot be downloaded is stored and left to the repair.
     auto businesses = std::make_shared<std::vector<SyncJson>>(std::move(scan.businesses));
@@ -389,7 +413,7 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
         // Noted before its first row is written: a kill from here on is mended at the next
         // start. Rows an earlier join or recovery left without their business go now.
         unfinished_join_rows::note(db->preferences(), *state->business);
-        unfinished_join_rows::removeRowsWithoutBusiness(s);
+        unfinished_join_rows::removeLeftoverRows(s, db->preferences());
     });
     co_await awaitFuture(choosing);
 
@@ -421,6 +445,7 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
             [state, read, span](DbSession& s) { state->importRows(s, span.table, read->rows); });
         co_await awaitFuture(writing);
         flushLog();
+        tellImported();
     }
     throwIfEnded(cancellation);
     const QFuture<void> finishing =
@@ -432,6 +457,7 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
         });
     co_await awaitFuture(finishing);
     flushLog();
+    tellImported();
 
     for (const QString& businessId : state->importedBusinesses) {
         co_await awaitFuture(context_->db->markBusinessAsRestoredLocally(businessId));

@@ -29,6 +29,10 @@ public:
         std::function<void(const QStringList& tables)> notifyTablesUpdated;
         // Downloads the images the rows name; none leaves markers as received.
         std::shared_ptr<SyncAssetUploader> assets;
+        // How far a join or recovery has come: the bytes of the answer received so far, then
+        // the rows imported so far. A pass's own imports tell nothing.
+        std::function<void(qint64 bytes)> downloaded;
+        std::function<void(qint64 rows)> imported;
     };
 
     BusinessImporter(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
@@ -73,7 +77,9 @@ private:
     Task<bool> hasSalesWithoutLines(QString businessId);
     // The answer goes to the spool (a SnapshotSpool) as it arrives; an answer past the
     // export's limit fails with a sentence for the user.
-    Task<SyncHttpResponse> download(SyncHttpRequest request, std::shared_ptr<void> spool);
+    // `tell`: the bytes received go to the downloaded hook.
+    Task<SyncHttpResponse> download(SyncHttpRequest request, std::shared_ptr<void> spool,
+                                    bool tell);
     // The spooled answer read once, off the main thread; fails for nesting past the limit.
     Task<SnapshotScan> readSpooled(std::shared_ptr<void> spool, QString script,
                                    std::shared_ptr<SyncCancellation> cancellation);

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
+#include "core/errors/app_exception.h"
 #include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
@@ -114,16 +115,17 @@ void addOnce(QStringList& list, const QString& value) {
 // One row of the snapshot: kept when its local copy waits for upload, kept aside when it is
 // a sale line of a sale that has not arrived, refused when it belongs to another business,
 // else written synced (or left alone when it holds the server's values already).
-void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
+// True when it wrote a row of a known table.
+bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
                QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
-    if (!row.contains("id")) return;
+    if (!row.contains("id")) return false;
     const SyncTableShape* shape = syncTableShape(table);
     const bool known = shape != nullptr;
     const std::optional<QString> id = syncJsonString(row, "id");
     if (known && (!id || id->isEmpty())) {
         // No row of this device can be told apart or checked without its id.
         state.log << QStringLiteral("Skip restore row for %1: id missing").arg(table);
-        return;
+        return false;
     }
     sync_row_store::LocalRow local;
     if (id && !id->isEmpty()) {
@@ -134,7 +136,7 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
             // The local copy is read once per row: whether it waits for upload, which
             // business it belongs to and whether it is synced already all come from it.
             local = sync_row_store::readLocalRow(s, table, *id);
-            if (local.isPending()) return;
+            if (local.isPending()) return false;
             // Only rows of the business imported, checked as the pull checks them; a sale
             // line of a sale not here yet waits for it, as the pull's do (its sale may come
             // later in the reply, or with a later pull).
@@ -148,13 +150,13 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
                                                   s.clock().now());
                         state.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
                                          .arg(table, *id, parent->table, parent->rowId);
-                        return;
+                        return false;
                     }
                 }
                 state.log << QStringLiteral(
                                  "Skipping snapshot row of another business for table=%1 row=%2")
                                  .arg(table, *id);
-                return;
+                return false;
             }
         }
         if (table == QLatin1String("businesses")) {
@@ -171,7 +173,7 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
             unchanged << *id;
             addOnce(state.touchedTables, table);
             ++state.count;
-            return;
+            return true;
         }
     }
     // Written from the server, so nothing of it needs pushing back: a new row is inserted
@@ -187,6 +189,7 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
     }
     if (known) addOnce(state.touchedTables, table);
     ++state.count;
+    return known && id && written == sync_row_store::UpsertResult::written;
 }
 
 }  // namespace
@@ -203,7 +206,13 @@ void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<
         // Without an entry of changed columns at the start, no deleted row left one behind
         // for a new row of its id to inherit: the import deletes nothing before its end.
         const bool entries = sync_changed_columns::anyEntry(s);
-        for (SyncJson& row : rows) importRow(s, *this, table, row, unchanged, entries);
+        bool witnessed = !newBusiness;
+        for (SyncJson& row : rows) {
+            if (importRow(s, *this, table, row, unchanged, entries) && !witnessed) {
+                witnesses.emplace_back(table, *syncJsonString(row, "id"));
+                witnessed = true;
+            }
+        }
         if (const SyncTableShape* shape = syncTableShape(table)) {
             sync_changed_columns::forgetSynced(s, shape->table, unchanged);
         }
@@ -213,6 +222,11 @@ void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<
 void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
                             bool reconcileMissingSyncedRows) {
     s.transaction([&] {
+        for (const auto& [table, id] : witnesses) {
+            if (sync_row_store::rowExists(s, table, id)) continue;
+            throw PlainException(
+                QStringLiteral("Rows of the business were removed while it was being imported"));
+        }
         importRows(s, QStringLiteral("businesses"), businesses);
         for (const QString& businessId : importedBusinesses) {
             // Sale lines kept aside for a sale the snapshot brought.

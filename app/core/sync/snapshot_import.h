@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/sync/sync_json.h"
@@ -29,6 +30,10 @@ struct SnapshotImport {
     // The ids the snapshot holds of the tables whose synced rows it removes when missing.
     std::map<QString, QSet<QString>> snapshotIds;
     int count = 0;
+    // For a new business, one row written by each batch: its rows are not the device's until
+    // its business row is in, and one that is gone by then was removed behind the import's
+    // back, so the business would not be whole.
+    std::vector<std::pair<QString, QString>> witnesses;
     QStringList importedBusinesses;
     QStringList touchedTables;
     // Lines for the engine's log, taken by the caller after each job.
@@ -41,7 +46,8 @@ struct SnapshotImport {
     void importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows);
     // In one transaction: the businesses rows, the sale lines kept aside whose sale came,
     // the removal of synced rows the snapshot no longer holds (when asked), the stock
-    // recomputed from the adjustments and the pull cursor.
+    // recomputed from the adjustments and the pull cursor. PlainException, with nothing
+    // written, when a new business lost rows the import had written.
     void finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
                 bool reconcileMissingSyncedRows);
 };

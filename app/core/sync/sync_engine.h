@@ -73,4 +73,8 @@ public:
 
 signals:
     void busyChanged(bool busy);
+    // How far a join or recovery has come: the bytes of the server's answer received so far,
+    // then the rows imported so far.
+    void restoreDownloaded(qint64 bytes);
+    void restoreImported(qint64 rows);
 };

@@ -27,6 +27,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
+// The network layer's failures, before any answer: no server to speak to (proxy failures
+// included).
+bool isNetworkFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return error != QNetworkReply::OperationCanceledError && code >= 1 && code <= 199;
+}
+
 // One exchange: its own client, its reply and the time limits of its phases. Deletes
 // itself once the exchange has ended, and hands its client over to be closed with its
 // connections.
@@ -43,6 +50,7 @@ public:
         headTimer_.setInterval(timeouts_.sendMs);
         readTimer_.setInterval(timeouts_.readMs);
         connect(&connectTimer_, &QTimer::timeout, this, [this] {
+            unreachable_ = true;
             abortFor(QStringLiteral("Connection timed out after %1 ms").arg(timeouts_.connectMs));
         });
         connect(&headTimer_, &QTimer::timeout, this, [this] {
@@ -246,14 +254,14 @@ private:
                 std::make_exception_ptr(SyncAnswerTooLargeError(*tooLargeLimit_)));
             promise_.finish();
         } else if (!timeoutReason_.isEmpty()) {
-            fail(timeoutReason_);
+            fail(timeoutReason_, unreachable_);
         } else if (stopped_) {
             SyncHttpResponse response{status.toInt(), {}, reply_->rawHeaderPairs()};
             response.stoppedEarly = true;
             promise_.addResult(std::move(response));
             promise_.finish();
         } else if (!answered || (isTransportFailure(reply_->error()) && !refusal)) {
-            fail(reply_->errorString());
+            fail(reply_->errorString(), !answered && isNetworkFailure(reply_->error()));
         } else {
             if (request_.bodySink && answeredSuccess()) onData(/*finishing=*/true);
             QByteArray body = reply_->readAll();
@@ -277,8 +285,9 @@ private:
         deleteLater();
     }
 
-    void fail(const QString& message) {
-        promise_.setException(std::make_exception_ptr(PlainException(message)));
+    void fail(const QString& message, bool unreachable = false) {
+        promise_.setException(unreachable ? std::make_exception_ptr(SyncUnreachableError(message))
+                                          : std::make_exception_ptr(PlainException(message)));
         promise_.finish();
     }
 
@@ -297,6 +306,8 @@ private:
     // The body sink asked to stop.
     bool stopped_ = false;
     bool cancelled_ = false;
+    // No connection was made in time.
+    bool unreachable_ = false;
     // The sink has no room: reading waits for it.
     bool held_ = false;
     // Within the current window of the floor: bytes read, and whether the sink held reading.

@@ -81,6 +81,13 @@ public:
     SyncCancelledError() : PlainException(QStringLiteral("Cancelled")) {}
 };
 
+// The server could not be reached: its name not found, no connection taken or made in time,
+// the network down. The message is the network layer's own, for the log.
+class SyncUnreachableError : public PlainException {
+public:
+    using PlainException::PlainException;
+};
+
 // One request to the sync server. The sync code, when given, travels in the header
 // X-Tallymar-Sync-Code exactly as given; nothing here ever logs it.
 struct SyncHttpRequest {

@@ -126,7 +126,8 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
                         return claimServerDeviceCode(baseUrl, code);
                     },
                     [this](const QStringList& tables) { notifyTablesUpdated(tables); },
-                    hooks_.assetUploader}),
+                    hooks_.assetUploader, [this](qint64 bytes) { emit restoreDownloaded(bytes); },
+                    [this](qint64 rows) { emit restoreImported(rows); }}),
       refresher_(context_, requests_,
                  ProfileRefresher::Hooks{
                      [this](bool busy) { setBusy(busy); },

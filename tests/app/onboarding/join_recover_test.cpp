@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
 #include "shared/busy_button.h"
+#include "support/ui/closed_sync_server.h"
 #include "support/ui/cut_texts.h"
 #include "sync_tables.h"
 #include "sync_test_server.h"
@@ -35,7 +37,7 @@ protected:
         SignInFixture::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_NE(server_.listenOnLoopback(), 0);
-        const QString base = server_.baseUrl().toString();
+        const QString base = serverBase();
         useOverrides({
             syncServiceOptionsProvider.overrideWith([base](Ref&) {
                 SyncServiceOptions options;
@@ -70,6 +72,8 @@ protected:
         SignInFixture::TearDown();
     }
 
+    virtual QString serverBase() const { return server_.baseUrl().toString(); }
+
     FirstBusinessOnboardingScreen* mountWizard() {
         auto* wizard = new FirstBusinessOnboardingScreen(
             container(), [this](const StaffEntity& a) { return session().login(a); });
@@ -99,6 +103,12 @@ protected:
     }
     std::vector<BusinessEntity> businesses() {
         return await(container().read(businessRepositoryProvider)->listAll());
+    }
+    // A click as the window system hands it on, which a modal dialog keeps from its window.
+    void clickThroughWindow(QWidget* target) {
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                          target->mapTo(window_.get(), target->rect().center()));
+        pump();
     }
 
     SyncTestServer server_;
@@ -170,6 +180,55 @@ TEST_F(JoinRecoverTest, CancelEndsAJoinOrRecoveryUnderWayWithoutABusiness) {
     EXPECT_FALSE(shown("restoreProgressDialog"));
 }
 
+// While a join imports, its dialog keeps the window from starting anything else (a business
+// created meanwhile would stand in for the one coming) and tells how far it has come.
+TEST_F(JoinRecoverTest, AJoinUnderWayHoldsTheWindowAndTellsWhatItIsDoing) {
+    constexpr char kBigCode[] = "B1GSH0PC0DE";
+    constexpr int64_t kSales = 3000;
+    server_.state().createBusiness(QStringLiteral("big"), kBigCode).generated =
+        GeneratedShop{kSales, 200};
+    FirstBusinessOnboardingScreen* wizard = mountWizard();
+    ASSERT_TRUE(wizard->isWideLayout());
+    auto* primary = find<QAbstractButton>(QStringLiteral("onboardingPrimaryButton"));
+    join(kBigCode);
+    QPointer<QLabel> status = find<QLabel>(QStringLiteral("restoreProgressStatus"));
+    ASSERT_NE(status, nullptr);
+    // "Connecting…" until the first bytes come, which may be at once.
+    QStringList seen;
+    const auto importing = [&] {
+        if (status && !seen.contains(status->text())) seen << status->text();
+        return status && status->text().startsWith(QStringLiteral("Importing… "));
+    };
+    ASSERT_TRUE(::pumpUntil(importing, 120000)) << seen.join(" | ").toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog("restoreProgressDialog"));
+    clickThroughWindow(primary);
+    EXPECT_EQ(wizard->pageIndex(), 0);
+
+    ASSERT_TRUE(::pumpUntil(
+        [&] {
+            importing();
+            return !notice().isEmpty();
+        },
+        120000));
+    EXPECT_TRUE(notice().startsWith("Restore complete: ")) << notice().toStdString();
+    const auto downloading = std::find_if(seen.begin(), seen.end(), [](const QString& text) {
+        return text.startsWith(QStringLiteral("Downloading… ")) && text.back().isLetter();
+    });
+    EXPECT_NE(downloading, seen.end()) << seen.join(" | ").toStdString();
+    const QRegularExpression rows(QStringLiteral("^Importing… (\\d+) records$"));
+    qint64 last = -1;
+    for (const QString& text : seen) {
+        const QRegularExpressionMatch match = rows.match(text);
+        if (!match.hasMatch()) continue;
+        EXPECT_GE(match.captured(1).toLongLong(), last) << text.toStdString();
+        last = match.captured(1).toLongLong();
+    }
+    EXPECT_GT(last, 0) << seen.join(" | ").toStdString();
+    // With the join over, the same click moves on: the one above was held back, not lost.
+    clickThroughWindow(primary);
+    EXPECT_EQ(wizard->pageIndex(), 1);
+}
+
 TEST_F(JoinRecoverTest, RecoveringWithTheRecoveryCodeImportsTheBusiness) {
     mountWizard();
     recover(QString(kRecoveryCode).toLower());
@@ -239,6 +298,57 @@ TEST_F(JoinRecoverTest, ATapBesideACodeDialogClosesItWithoutAnAnswer) {
 }
 
 }  // namespace
+
+// The same wizard with nothing listening where the server should be.
+class UnreachableServerTest : public JoinRecoverTest {
+protected:
+    QString serverBase() const override { return closedLoopbackSyncUrl(); }
+};
+
+// A join or recovery that cannot reach the server says so in the person's words, and its
+// dialog comes back with the code as it was typed, so that trying again is one press.
+TEST_F(UnreachableServerTest, AFailedRestoreKeepsItsDialogAndCode) {
+    mountWizard();
+    const QString unreachable = QStringLiteral(
+        "Restore failed: The server cannot be reached. Check the internet connection and try "
+        "again.");
+    const struct {
+        bool recovery;
+        const char* dialog;
+        const char* error;
+    } paths[] = {{false, "joinCodeDialog", "joinCodeError"},
+                 {true, "recoveryCodeDialog", "recoveryCodeError"}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.dialog);
+        const QString typed = path.recovery ? QString(kRecoveryCode) : QStringLiteral("k7qx2mzp9a");
+        if (path.recovery) {
+            recover(typed);
+        } else {
+            join(typed);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return shown(path.dialog); }));
+        EXPECT_EQ(notice(), unreachable);
+        const QString kept =
+            path.recovery ? find<QPlainTextEdit>(QStringLiteral("recoveryCodeField"))->toPlainText()
+                          : find<QLineEdit>(QStringLiteral("joinCodeField"))->text();
+        EXPECT_EQ(kept, typed);
+        auto* error = find<QLabel>(QString::fromLatin1(path.error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), unreachable);
+        // Trying again sends the same code, and fails the same way.
+        QPointer<QDialog> first = dialog(path.dialog);
+        click(button(path.recovery ? "recoveryCodeDialogRestore" : "joinCodeDialogRestore"));
+        ASSERT_TRUE(pumpUntil([&] { return first.isNull() && shown(path.dialog); }));
+        EXPECT_EQ(path.recovery
+                      ? find<QPlainTextEdit>(QStringLiteral("recoveryCodeField"))->toPlainText()
+                      : find<QLineEdit>(QStringLiteral("joinCodeField"))->text(),
+                  typed);
+        click(button(path.recovery ? "recoveryCodeDialogCancel" : "joinCodeDialogCancel"));
+        ASSERT_TRUE(pumpUntil([&] { return !shown(path.dialog); }));
+    }
+    EXPECT_TRUE(businesses().empty());
+}
 
 // A recovery code typed or pasted whole stays on one line of its field, in the dialog's
 // own width: a code broken at a hyphen reads as two codes.

@@ -1,11 +1,15 @@
+#include <QDateTime>
 #include <QDir>
 #include <QSemaphore>
 #include <QThread>
 #include <chrono>
 #include <thread>
 
+#include "core/config/app_config.h"
 #include "core/database/unfinished_join_rows.h"
 #include "core/utils/snapshot_download_files.h"
+#include "features/business/data/repositories/business_repository_impl.h"
+#include "features/business/domain/entities/new_business.h"
 #include "sync_tables.h"
 #include "two_device_fixture.h"
 
@@ -183,6 +187,57 @@ TEST_F(JoinBoundsTest, ACancelledJoinEndsItsRequestAndLeavesNothingWritten) {
     waitFor(recovering, 120000);
     EXPECT_EQ(failureOf(recovering), "Exception: Cancelled");
     EXPECT_EQ(rowsOnOther(), 0);
+}
+
+// The rows a join writes come before its business row. A business created meanwhile on the
+// device leaves them be, so that the join ends whole; rows taken from it all the same make it
+// fail, with nothing left of it, rather than report a business with rows missing.
+TEST_F(JoinBoundsTest, AJoinUnderWayIsNeitherUndercutNorReportedWholeWithoutItsRows) {
+    constexpr int64_t kJoinedSales = 4000;
+    generatedShop(server, kJoinedSales);
+    const QString ofShop = QStringLiteral(" WHERE business_id = '%1'").arg(kShop);
+    const auto shopRows = [&](TestDb& db, const char* table) {
+        return db.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table) + ofShop);
+    };
+    const auto shopHere = [&](TestDb& db) {
+        return db.count(
+                   QStringLiteral("SELECT COUNT(*) FROM businesses WHERE id = '%1'").arg(kShop)) ==
+               1;
+    };
+    {
+        otherEngine = SyncService::create(other.db, otherOptions());
+        BusinessRepositoryImpl repository(other.db, AppConfig::forThisBuild());
+        QFuture<int> joining = otherEngine->restoreBusinessFromSyncCode(kCode);
+        ASSERT_TRUE(waitUntil([&] { return count(other, "sales") > 0; }, 120000)) << otherTrace();
+        const BusinessEntity own =
+            newBusiness(QStringLiteral("Own shop"), QDateTime::currentDateTime());
+        QFuture<FirstBusinessSetupResult> created = repository.createFirstBusinessWithAdmin(
+            QStringLiteral("Ada"), own, QStringLiteral("1234"));
+        waitFor(created);
+        ASSERT_EQ(failureOf(created), "");
+        ASSERT_FALSE(shopHere(other)) << "the join ended before the business was created";
+        waitFor(joining, 300000);
+        EXPECT_EQ(failureOf(joining), "") << otherTrace();
+        EXPECT_TRUE(shopHere(other));
+        EXPECT_EQ(shopRows(other, "sales"), kJoinedSales);
+        EXPECT_EQ(shopRows(other, "products"), kProducts);
+        EXPECT_EQ(count(other, "businesses"), 2);
+    }
+    TestDb device;
+    SyncServiceOptions o = otherOptions();
+    o.assetDirectory = device.dir.path();
+    auto engine = SyncService::create(device.db, o);
+    QFuture<int> joining = engine->restoreBusinessFromSyncCode(kCode);
+    ASSERT_TRUE(waitUntil([&] { return count(device, "sales") > 0; }, 120000));
+    device.exec(QStringLiteral("DELETE FROM sales") + ofShop);
+    ASSERT_FALSE(shopHere(device)) << "the join ended before its rows were removed";
+    waitFor(joining, 300000);
+    EXPECT_EQ(failureOf(joining),
+              "Exception: Rows of the business were removed while it was being imported");
+    EXPECT_FALSE(shopHere(device));
+    EXPECT_EQ(shopRows(device, "products"), 0);
+    EXPECT_EQ(shopRows(device, "sales"), 0);
+    engine->stop();
 }
 
 // A killed join leaves rows without their business: joining another business removes them,

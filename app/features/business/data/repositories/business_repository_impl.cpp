@@ -96,8 +96,9 @@ QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
     const AppConfig config = config_;
     // One transaction, so that a failure part-way leaves no business without its payment
     // methods, category, walk-in customer or administrator.
-    return db_->transaction([business, config](DbSession& s) {
-        unfinished_join_rows::removeRowsWithoutBusiness(s);
+    const PreferencesStore* preferences = &db_->preferences();
+    return db_->transaction([business, config, preferences](DbSession& s) {
+        unfinished_join_rows::removeLeftoverRows(s, *preferences);
         const QString id = BusinessDao::insertBusiness(s, insertChangeSet(business));
         writeStartingData(s, id);
         if (BusinessDao::all(s).size() > 1) {
@@ -109,8 +110,9 @@ QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
 
 QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWithAdmin(
     QString adminDisplayName, BusinessEntity business, QString pin) {
-    return db_->transaction([adminDisplayName, business, pin](DbSession& s) {
-        unfinished_join_rows::removeRowsWithoutBusiness(s);
+    const PreferencesStore* preferences = &db_->preferences();
+    return db_->transaction([adminDisplayName, business, pin, preferences](DbSession& s) {
+        unfinished_join_rows::removeLeftoverRows(s, *preferences);
         const QString businessId = BusinessDao::insertBusiness(s, insertChangeSet(business));
         writeStartingData(s, businessId);
         const QString salt = generateUuid();

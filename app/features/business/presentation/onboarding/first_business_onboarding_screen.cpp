@@ -19,9 +19,11 @@
 #include <QVariantAnimation>
 
 #include "core/async/future_of.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
+#include "core/sync/sync_http.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
@@ -276,7 +278,8 @@ void FirstBusinessOnboardingScreen::_back() {
 }
 
 void FirstBusinessOnboardingScreen::_submit() {
-    if (submitting_) return;
+    // A business made while a join or recovery imports would stand beside the one coming.
+    if (submitting_ || joining_ || recovering_) return;
     const AppLocalizations& texts = textsFor(this);
     const QString name = businessName_->text().trimmed();
     const QString adminName = adminName_->text().trimmed();
@@ -334,33 +337,50 @@ Task<void> FirstBusinessOnboardingScreen::runCreate(QString adminName, BusinessE
     self->refresh();
 }
 
-void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
-    if (joining_ || recovering_) return;
-    QPointer<FirstBusinessOnboardingScreen> self(this);
-    askPairingCode(container_.read(appThemeProvider), this, [self](std::optional<QString> code) {
-        if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
-        self->joining_ = true;
-        self->refresh();
-        const QFuture<int> restore = futureOf([&] {
-            return self->container_.read(syncServiceProvider)->restoreBusinessFromSyncCode(*code);
-        });
-        self->runRestore(restore, false);
-    });
+namespace {
+
+// The reason a restore failed, as a person reads it: a server that cannot be reached is said
+// in the person's language, the network layer's wording goes to the log only.
+QString restoreFailureText(QObject* context, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SyncUnreachableError&) {
+        CrashLogger::recordError(error, QString(), QStringLiteral("Restore failed"));
+        return textsFor(context).serverCannotBeReached();
+    } catch (...) {
+        return errorDisplayText(error);
+    }
 }
 
-void FirstBusinessOnboardingScreen::_restoreFromRecoveryCode() {
-    if (joining_ || recovering_) return;
+}  // namespace
+
+void FirstBusinessOnboardingScreen::_restoreFromSyncCode() { askCodeAndRestore(false); }
+
+void FirstBusinessOnboardingScreen::_restoreFromRecoveryCode() { askCodeAndRestore(true); }
+
+void FirstBusinessOnboardingScreen::askCodeAndRestore(bool recovery, const QString& code,
+                                                      const QString& error) {
+    if (joining_ || recovering_ || submitting_) return;
     QPointer<FirstBusinessOnboardingScreen> self(this);
-    askRecoveryCode(container_.read(appThemeProvider), this, [self](std::optional<QString> code) {
-        if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
-        self->recovering_ = true;
+    const auto answer = [self, recovery](std::optional<QString> entered) {
+        if (self == nullptr || !isMounted(self) || !entered || entered->isEmpty()) return;
+        if (self->joining_ || self->recovering_ || self->submitting_) return;
+        (recovery ? self->recovering_ : self->joining_) = true;
         self->refresh();
+        const std::shared_ptr<SyncEngine> engine = self->container_.read(syncServiceProvider);
         const QFuture<int> restore = futureOf([&] {
-            return self->container_.read(syncServiceProvider)
-                ->restoreBusinessFromRecoveryCode(*code);
+            return recovery ? engine->restoreBusinessFromRecoveryCode(*entered)
+                            : engine->restoreBusinessFromSyncCode(*entered);
         });
-        self->runRestore(restore, true);
-    });
+        self->runRestore(restore, recovery, *entered);
+    };
+    const AppTheme theme = container_.read(appThemeProvider);
+    const CodeRetry retry{code, error};
+    if (recovery) {
+        askRecoveryCode(theme, this, answer, retry);
+    } else {
+        askPairingCode(theme, this, answer, retry);
+    }
 }
 
 void FirstBusinessOnboardingScreen::endRestore(bool recovery) {
@@ -368,18 +388,33 @@ void FirstBusinessOnboardingScreen::endRestore(bool recovery) {
     refresh();
 }
 
-Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery) {
+Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery,
+                                                     QString code) {
     // Cancel ends the engine's join or recovery; the outcome then comes as the restore's own.
     restoreCancelled_ = false;
     const AppLocalizations& texts = textsFor(this);
     QPointer<FirstBusinessOnboardingScreen> self(this);
-    restoreProgress_ = showRestoreProgress(
+    const std::shared_ptr<SyncEngine> engine = container_.read(syncServiceProvider);
+    QDialog* progress = showRestoreProgress(
         container_.read(appThemeProvider), this,
         recovery ? texts.recoveryRestoreDialogTitle() : texts.joinExistingBusiness(), [self] {
             if (self == nullptr) return;
             self->restoreCancelled_ = true;
             self->container_.read(syncServiceProvider)->cancelRestore();
         });
+    restoreProgress_ = progress;
+    // Bound to the dialog: once it is closed, a later restore's figures go nowhere near it.
+    if (engine) {
+        connect(engine.get(), &SyncEngine::restoreDownloaded, progress, [progress](qint64 bytes) {
+            const AppLocalizations& now = textsFor(progress);
+            setRestoreProgressStatus(
+                progress,
+                now.restoreDownloading(QLocale(now.localeName()).formattedDataSize(bytes)));
+        });
+        connect(engine.get(), &SyncEngine::restoreImported, progress, [progress](qint64 rows) {
+            setRestoreProgressStatus(progress, textsFor(progress).restoreImporting(rows));
+        });
+    }
     // Every step below runs only while the wizard is shown: the gate takes it down as soon
     // as the imported businesses are there, and then nothing is left to tell.
     try {
@@ -412,9 +447,12 @@ Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool 
         closeRestoreProgress();
         // A restore the user cancelled ends as a dialog cancelled does: without a notice.
         if (!restoreCancelled_) {
-            AppSnackBar::error(
-                this, container_,
-                textsFor(this).restoreFailed(errorDisplayText(std::current_exception())));
+            const QString failure =
+                textsFor(this).restoreFailed(restoreFailureText(this, std::current_exception()));
+            AppSnackBar::error(this, container_, failure);
+            endRestore(recovery);
+            askCodeAndRestore(recovery, code, failure);
+            co_return;
         }
         endRestore(recovery);
     }

@@ -69,9 +69,12 @@ private:
     void _submit();
     void _restoreFromSyncCode();
     void _restoreFromRecoveryCode();
+    // Asks for the pairing or recovery code and restores with it; after a failure the dialog
+    // comes again with the code sent and the reason, so that nothing is typed twice.
+    void askCodeAndRestore(bool recovery, const QString& code = {}, const QString& error = {});
     // Waits for the import, then lists the businesses and signs everybody out, telling the
     // outcome in a notice; `recovery` names the flag the path holds meanwhile.
-    Task<void> runRestore(QFuture<int> restore, bool recovery);
+    Task<void> runRestore(QFuture<int> restore, bool recovery, QString code);
     // Creates the business and its administrator and signs them in; it goes on when the
     // wizard is taken down meanwhile.
     Task<void> runCreate(QString adminName, BusinessEntity business, QString pin);

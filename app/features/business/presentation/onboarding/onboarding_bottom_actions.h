@@ -83,7 +83,8 @@ public:
             primary_->setIdle(t.createBusinessAndSignIn(),
                               appIcon(AppIcon::storefront, onPrimary, 20));
             primary_->setBusy(submitting, t.creating());
-            primary_->setEnabled(!submitting);
+            // Nor while a join or recovery imports, in either layout.
+            primary_->setEnabled(!submitting && !busy);
         } else {
             primary_->setIdle(page == 0 ? t.getStarted() : t.continueAction());
             primary_->setBusy(false);

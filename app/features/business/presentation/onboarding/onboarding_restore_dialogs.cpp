@@ -66,6 +66,17 @@ void addButtons(const AppTheme& theme, const DialogParts& parts) {
     parts.column->addLayout(makeDialogActions(theme, parts.cancel, parts.restore));
 }
 
+// The message beneath a code field, hidden until there is one.
+QLabel* addErrorLine(const AppTheme& theme, const DialogParts& parts, const QString& objectName,
+                     const QString& error) {
+    QLabel* label = makeLabel(theme, error, theme.textTheme.bodySmall, parts.dialog, Tone::error);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setVisible(!error.isEmpty());
+    parts.column->addWidget(label);
+    return label;
+}
+
 }  // namespace
 
 QString filterPairingCodeInput(const QString& text) {
@@ -80,7 +91,8 @@ QString filterPairingCodeInput(const QString& text) {
 }
 
 QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
-                        std::function<void(std::optional<QString>)> answer) {
+                        std::function<void(std::optional<QString>)> answer,
+                        const CodeRetry& retry) {
     const AppLocalizations& texts = textsFor(parent);
     const DialogParts parts =
         makeCodeDialog(theme, parent, QStringLiteral("joinCodeDialog"),
@@ -99,6 +111,10 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
         field->setCursorPosition(std::min(caret, int(kept.size())));
     });
     parts.column->addWidget(field);
+    field->setText(retry.code);
+    QLabel* error = addErrorLine(theme, parts, QStringLiteral("joinCodeError"), retry.error);
+    // Set after the code, so that only a change the person makes takes the message away.
+    QObject::connect(field, &QLineEdit::textChanged, error, [error] { error->hide(); });
     addButtons(theme, parts);
 
     auto result = std::make_shared<std::optional<QString>>();
@@ -116,7 +132,8 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
 }
 
 QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
-                         std::function<void(std::optional<QString>)> answer) {
+                         std::function<void(std::optional<QString>)> answer,
+                         const CodeRetry& retry) {
     const AppLocalizations& texts = textsFor(parent);
     const DialogParts parts = makeCodeDialog(theme, parent, QStringLiteral("recoveryCodeDialog"),
                                              texts.recoveryRestoreDialogTitle(),
@@ -138,11 +155,8 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     field->setMinimumHeight(line * 2 + 16);
     field->setMaximumHeight(line * 4 + 16);
     parts.column->addWidget(field);
-    QLabel* error = makeLabel(theme, texts.enterRecoveryCode(), theme.textTheme.bodySmall,
-                              parts.dialog, Tone::error);
-    error->setObjectName(QStringLiteral("recoveryCodeError"));
-    error->hide();
-    parts.column->addWidget(error);
+    field->setPlainText(retry.code);
+    QLabel* error = addErrorLine(theme, parts, QStringLiteral("recoveryCodeError"), retry.error);
     addButtons(theme, parts);
 
     QObject::connect(field, &QPlainTextEdit::textChanged, error, [error] {
@@ -153,6 +167,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
                      [dialog = parts.dialog, field, error, result] {
                          const QString code = field->toPlainText().trimmed();
                          if (code.isEmpty()) {
+                             error->setText(textsFor(dialog).enterRecoveryCode());
                              error->show();
                              return;
                          }
@@ -198,8 +213,10 @@ QDialog* showRestoreProgress(const AppTheme& theme, QWidget* parent, const QStri
     dialog->setMinimumWidth(360);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, dialog));
-    column->addWidget(
-        makeLabel(theme, texts.connecting(), theme.textTheme.bodyMedium, dialog, Tone::muted));
+    QLabel* status =
+        makeLabel(theme, texts.connecting(), theme.textTheme.bodyMedium, dialog, Tone::muted);
+    status->setObjectName(QStringLiteral("restoreProgressStatus"));
+    column->addWidget(status);
     auto* cancelButton = new QPushButton(buttonLabel(texts.cancel()), dialog);
     cancelButton->setObjectName(QStringLiteral("restoreProgressDialogCancel"));
     auto* row = new QHBoxLayout;
@@ -210,8 +227,14 @@ QDialog* showRestoreProgress(const AppTheme& theme, QWidget* parent, const QStri
         cancelButton->setEnabled(false);
         dialog->requestCancel();
     });
-    dialog->setWindowModality(Qt::NonModal);
+    dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
     dialog->raise();
     return dialog;
+}
+
+void setRestoreProgressStatus(QDialog* progress, const QString& status) {
+    if (progress == nullptr) return;
+    if (auto* label = progress->findChild<QLabel*>(QStringLiteral("restoreProgressStatus")))
+        label->setText(status);
 }
