@@ -93,7 +93,8 @@ void ensure(DbSession& s) {
     for (const QString& table : syncPendingTriggerTables()) {
         if (!isTracked(table)) continue;
         // No declared types: a value is kept exactly as the row held it.
-        s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2)")
+        s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2) "
+                                 "WITHOUT ROWID")
                       .arg(knownTable(table),
                            quotedColumns(sync_changed_columns::trackedColumns(table))));
         s.execute(knownRowTriggerStatement(table));
