@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 
 #include "core/errors/database_file_errors.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
@@ -455,11 +456,12 @@ TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
 }
 
 // A cashier signs in from the keyboard (the member's tile, the PIN and Enter) and scans at
-// once: the register's search field has the focus as soon as the shell shows it, and the
-// scan, its digits and Enter in one burst, is one unit.
-TEST_F(SessionGateTest, AfterSignInTheRegistersSearchFieldTakesTheFirstScan) {
+// once, while a large shop's products are still being read: the scan, its digits and Enter
+// in one burst, is one unit, and the register's search field has the focus.
+TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    await(container().read(databaseProvider)->run([&admin](DbSession& s) {
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    await(db->run([&admin](DbSession& s) {
         s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
                                  "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
                                  "10, '4006381333931', 1700000000, 1700000000)"),
@@ -476,15 +478,25 @@ TEST_F(SessionGateTest, AfterSignInTheRegistersSearchFieldTakesTheFirstScan) {
         return tile != nullptr;
     }));
     click(tile);
+    // Once signed in, the database's one worker is held, so the register's reads of the
+    // products wait behind it as they would over a long catalogue.
+    QSemaphore held;
+    QFuture<void> blocked;
+    ProviderSubscription signedInWatch = container().listen(
+        authSessionProvider,
+        [&](const std::optional<StaffEntity>*, const std::optional<StaffEntity>& next) {
+            if (next && !blocked.isValid())
+                blocked = db->run([&held](DbSession&) { held.acquire(); });
+        });
     key_bursts::burst(window_.get(), QStringLiteral("1234"), Qt::Key_Return);
     waitForPage(Page::shell);
-    PosScreen* pos = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        pos = gate_->currentPage()->findChild<PosScreen*>();
-        return pos != nullptr;
-    }));
-    // At once, whether the products are in yet or not.
+    ASSERT_TRUE(blocked.isValid());
+    PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_FALSE(pos->searchField()->isVisible()) << "the products are still being read";
     key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    held.release();
+    ASSERT_TRUE(finishes(blocked));
     const auto units = [&] {
         const CartState cart = container().read(posCartProvider);
         return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;

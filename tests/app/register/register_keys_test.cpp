@@ -24,6 +24,12 @@ protected:
             return screen->catalogue()->isComplete() &&
                    QApplication::focusWidget() == screen->searchField();
         })) << "the search field has the focus once the register shows";
+        // The rest of a test looks at its own keys.
+        if (QApplication::focusWidget() != screen->searchField()) {
+            screen->searchField()->setFocus();
+            EXPECT_TRUE(
+                pumpUntil([&] { return QApplication::focusWidget() == screen->searchField(); }));
+        }
         return screen.get();
     }
     int quantityOf(const QString& name) {

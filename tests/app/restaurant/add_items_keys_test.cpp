@@ -46,6 +46,12 @@ protected:
             return add->catalogue()->isComplete() &&
                    QApplication::focusWidget() == add->searchField();
         })) << "the search has the focus when the page opens";
+        // The rest of a test looks at its own keys.
+        if (QApplication::focusWidget() != add->searchField()) {
+            add->searchField()->setFocus();
+            EXPECT_TRUE(
+                pumpUntil([&] { return QApplication::focusWidget() == add->searchField(); }));
+        }
         return add;
     }
     void close() {
