@@ -20,16 +20,9 @@ protected:
         mountInWindow(language, width, height);
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_TRUE(pumpUntil([this] {
-            return screen->catalogue()->isComplete() &&
-                   QApplication::focusWidget() == screen->searchField();
+        EXPECT_TRUE(key_bursts::focusedByItself(screen->searchField(), [this] {
+            return screen->catalogue()->isComplete();
         })) << "the search field has the focus once the register shows";
-        // The rest of a test looks at its own keys.
-        if (QApplication::focusWidget() != screen->searchField()) {
-            screen->searchField()->setFocus();
-            EXPECT_TRUE(
-                pumpUntil([&] { return QApplication::focusWidget() == screen->searchField(); }));
-        }
         return screen.get();
     }
     int quantityOf(const QString& name) {
@@ -152,8 +145,13 @@ TEST_F(RegisterKeys, TheCardsTakeTheKeyboardInEitherDirection) {
         PosScreen* pos = open(QLocale(QString::fromLatin1(language)));
         notifierOf(*container, posCartProvider).clear();
         ProductGridView* grid = pos->productGrid();
-        for (int i = 0; i < 8 && QApplication::focusWidget() != grid; ++i)
+        for (int i = 0; i < 8 && QApplication::focusWidget() != grid; ++i) {
+            QWidget* stop = QApplication::focusWidget();
+            const QImage focused = stop->grab().toImage();
             press(window.get(), Qt::Key_Tab);
+            EXPECT_NE(stop->grab().toImage(), focused)
+                << "no sign of the focus on " << stop->objectName().toStdString();
+        }
         ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab reaches the cards";
         ASSERT_EQ(grid->currentIndex().row(), 0);
         const QImage ringed = grid->viewport()->grab().toImage();

@@ -42,16 +42,9 @@ protected:
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_TRUE(pumpUntil([&] {
-            return add->catalogue()->isComplete() &&
-                   QApplication::focusWidget() == add->searchField();
+        EXPECT_TRUE(key_bursts::focusedByItself(add->searchField(), [add] {
+            return add->catalogue()->isComplete();
         })) << "the search has the focus when the page opens";
-        // The rest of a test looks at its own keys.
-        if (QApplication::focusWidget() != add->searchField()) {
-            add->searchField()->setFocus();
-            EXPECT_TRUE(
-                pumpUntil([&] { return QApplication::focusWidget() == add->searchField(); }));
-        }
         return add;
     }
     void close() {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 // Keys as a keyboard or a reader sends them to a window: each goes to the widget that holds
@@ -54,6 +56,18 @@ inline void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt
 inline void burst(QWidget* window, const QString& text, std::optional<int> end = std::nullopt) {
     for (const QChar c : text) sendKey(window, keyOf(c), QString(c));
     if (end) press(window, *end);
+}
+
+// Whether `field` took the focus by itself once `ready` holds. When it did not, it is given the
+// focus all the same, so the rest of a test looks at its own keys.
+[[nodiscard]] inline bool focusedByItself(QWidget* field, const std::function<bool()>& ready) {
+    const bool byItself =
+        QTest::qWaitFor([&] { return ready() && QApplication::focusWidget() == field; }, 10000);
+    if (!byItself) {
+        field->setFocus();
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 10000);
+    }
+    return byItself;
 }
 
 }  // namespace key_bursts
