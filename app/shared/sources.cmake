@@ -67,6 +67,8 @@ tallymar_app_sources(
   floating_action.h
   flow_layout.cpp
   flow_layout.h
+  held_keys.cpp
+  held_keys.h
   hover_button.cpp
   hover_button.h
   image_file_picker.cpp
@@ -125,6 +127,8 @@ tallymar_app_sources(
   stack_pages.h
   styled_text.cpp
   styled_text.h
+  tab_keeper.cpp
+  tab_keeper.h
   text_box_lines.cpp
   text_box_lines.h
   ui_motion.cpp

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 
 #include "core/errors/database_file_errors.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
@@ -12,6 +13,8 @@
 #include "core/sync/sync_service_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/presentation/register/pos_screen.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "l10n/app_localizations.h"
@@ -23,6 +26,7 @@
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
 #include "support/damaged_files.h"
+#include "support/ui/key_bursts.h"
 
 namespace {
 
@@ -492,6 +496,61 @@ TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
     EXPECT_TRUE(logText().contains("Authentication session restore failed"))
         << logText().toStdString();
     EXPECT_FALSE(breadcrumbs().contains("Authentication session restore completed"));
+}
+
+// A cashier signs in from the keyboard (the member's tile, the PIN and Enter) and scans at
+// once, while a large shop's products are still being read: the scan, its digits and Enter
+// in one burst, is one unit, and the register's search field has the focus.
+TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    await(db->run([&admin](DbSession& s) {
+        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
+                                 "10, '4006381333931', 1700000000, 1700000000)"),
+                  {admin.businessId});
+    }));
+    mountGate();
+    waitForPage(Page::pinLogin);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QAbstractButton* tile = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
+            if (t->accessibleName() == admin.displayName) tile = t;
+        return tile != nullptr;
+    }));
+    click(tile);
+    // Once signed in, the database's one worker is held, so the register's reads of the
+    // products wait behind it as they would over a long catalogue.
+    QSemaphore held;
+    QFuture<void> blocked;
+    ProviderSubscription signedInWatch = container().listen(
+        authSessionProvider,
+        [&](const std::optional<StaffEntity>*, const std::optional<StaffEntity>& next) {
+            if (next && !blocked.isValid())
+                blocked = db->run([&held](DbSession&) { held.acquire(); });
+        });
+    key_bursts::burst(window_.get(), QStringLiteral("1234"), Qt::Key_Return);
+    waitForPage(Page::shell);
+    ASSERT_TRUE(blocked.isValid());
+    PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_FALSE(pos->searchField()->isVisible()) << "the products are still being read";
+    key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    held.release();
+    ASSERT_TRUE(finishes(blocked));
+    const auto units = [&] {
+        const CartState cart = container().read(posCartProvider);
+        return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
+    EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+    // And the next one, typed a moment later.
+    key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return units() == 2; }));
+    EXPECT_EQ(container().read(posCartProvider).lines().size(), 1u);
 }
 
 TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {

@@ -86,14 +86,18 @@ TEST_F(RegisterScreenTest, ABarcodeReaderAddsTheOneExactMatchAndTheFieldClearsAf
     mount();
     chooseChip(QStringLiteral("Snacks"));
 
-    QTest::keyClicks(screen->searchField(), QStringLiteral("123"));
-    EXPECT_EQ(lineQuantity("Short"), 1) << "added in the change that completes the barcode";
-    EXPECT_EQ(screen->searchField()->text(), "123") << "cleared only after the event loop turns";
+    QTest::keyClicks(screen->searchField(), QStringLiteral("12345"));
+    EXPECT_EQ(lineQuantity("Long"), 1)
+        << "added in the change that completes the barcode, outside the chosen category too";
+    EXPECT_EQ(lineQuantity("Short"), 0) << "a barcode the longer one passes through takes nothing";
+    EXPECT_EQ(screen->searchField()->text(), "12345") << "cleared only after the event loop turns";
     ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
 
-    typeLikeReader(QStringLiteral("12345"));
-    EXPECT_EQ(lineQuantity("Short"), 2) << "the shorter barcode wins as soon as it is complete";
-    EXPECT_EQ(lineQuantity("Long"), 0);
+    typeLikeReader(QStringLiteral("123"));
+    EXPECT_EQ(lineQuantity("Short"), 0) << "the beginning of another barcode waits for its end";
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    EXPECT_EQ(lineQuantity("Short"), 1) << "taken by the Enter that ends it";
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
 
     screen->searchField()->clear();
     chooseChip(QStringLiteral("All"));

@@ -7,6 +7,7 @@ tallymar_test_sources(
   plain_text_test.cpp
   register_catalogue_updates_test.cpp
   register_fixture.h
+  register_keys_test.cpp
   register_screen_test.cpp
   sale_road_test.cpp
   screenshots_test.cpp

@@ -175,6 +175,45 @@ TEST(CatalogueModel, AStockChangeIsTakenInPlaceAndANewProductShowsEverywhere) {
               QStringLiteral("Cake"));
 }
 
+// Whether a text is the beginning of a longer barcode of a product on sale: the index's sorted
+// codes and its reading of each product (before its text is in) answer the same.
+TEST(CatalogueModel, ABarcodeContinuesWhenALongerCodeOnSaleBeginsWithIt) {
+    const struct {
+        const char* name;
+        const char* code;
+        bool available;
+    } products[] = {{"Short", "12", true},
+                    {"Long", " 1234567890128 ", true},
+                    {"Twin A", "777", true},
+                    {"Twin B", "777", true},
+                    {"Gone", "999123", false}};
+    std::vector<ProductEntity> rows;
+    for (const auto& made : products) {
+        ProductEntity p = product(QString::fromLatin1(made.name), std::nullopt, made.available);
+        p.barcode = QString::fromLatin1(made.code);
+        rows.push_back(p);
+    }
+    const ProductList list(rows);
+    const catalogue_search::SearchIndex indexed(list);
+    const catalogue_search::SearchIndex unread = catalogue_search::SearchIndex::withoutText(list);
+    ASSERT_FALSE(unread.hasText());
+    const std::pair<const char*, bool> cases[] = {{"1", true},
+                                                  {"12", true},
+                                                  {" 12 ", true},
+                                                  {"123456789012", true},
+                                                  {"1234567890128", false},
+                                                  {"12345678901289", false},
+                                                  {"7", true},
+                                                  {"777", false},
+                                                  {"2", false},
+                                                  {"999", false},
+                                                  {"", false}};
+    for (const auto& [text, continues] : cases) {
+        EXPECT_EQ(indexed.barcodeContinues(QString::fromLatin1(text)), continues) << text;
+        EXPECT_EQ(unread.barcodeContinues(QString::fromLatin1(text)), continues) << text;
+    }
+}
+
 // A long list is indexed on another thread: meanwhile its first products show, and a barcode
 // asked for waits for the index rather than missing a product further down.
 TEST(CatalogueModel, ALongListShowsItsFirstPageAndAnswersBarcodesOnceIndexed) {

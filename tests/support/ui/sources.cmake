@@ -8,6 +8,7 @@ tallymar_test_sources(
   cut_texts.cpp
   cut_texts.h
   fake_share_service.h
+  key_bursts.h
   label_side.h
   layouts_settled.h
   notice_waits.h

@@ -322,6 +322,10 @@ std::optional<ProductEntity> CatalogueModel::uniqueBarcode(const QString& text) 
     return index_->inOrder->uniqueBarcode(text);
 }
 
+bool CatalogueModel::barcodeContinues(const QString& text) const {
+    return index_ && index_->inOrder && index_->inOrder->barcodeContinues(text);
+}
+
 std::optional<ProductEntity> CatalogueModel::uniqueSearchMatch(const QString& text) const {
     if (!index_ || catalogue_search::normalizeQuery(text).isEmpty()) return std::nullopt;
     const std::vector<int> rows = index_->visible(text, effectiveCategory());

@@ -85,6 +85,8 @@ public:
     const QString& searchText() const { return search_; }
     // The one shown product whose trimmed barcode equals the trimmed text, case-sensitive.
     std::optional<ProductEntity> uniqueBarcode(const QString& text) const;
+    // Some shown product's barcode is longer than the trimmed text and begins with it.
+    bool barcodeContinues(const QString& text) const;
     // For Enter: the one passing product matching the text.
     std::optional<ProductEntity> uniqueSearchMatch(const QString& text) const;
 

@@ -104,6 +104,10 @@ std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products, 
         made->starts.push_back(text.size());
         ++at;
     }
+    made->sortedBarcodes.reserve(size_t(made->barcodes.size()));
+    for (auto it = made->barcodes.keyBegin(); it != made->barcodes.keyEnd(); ++it)
+        made->sortedBarcodes.push_back(*it);
+    std::sort(made->sortedBarcodes.begin(), made->sortedBarcodes.end());
     return made;
 }
 
@@ -138,6 +142,22 @@ std::optional<ProductEntity> SearchIndex::uniqueBarcode(const QString& text) con
     }
     if (at < 0) return std::nullopt;
     return (*products_)[size_t(at)];
+}
+
+bool SearchIndex::barcodeContinues(const QString& text) const {
+    const QString code = text.trimmed();
+    if (code.isEmpty()) return false;
+    if (text_) {
+        const std::vector<QString>& codes = text_->sortedBarcodes;
+        // Past the text itself, the first longer code that begins with it, if any, is next.
+        auto it = std::upper_bound(codes.begin(), codes.end(), code);
+        return it != codes.end() && it->startsWith(code);
+    }
+    return std::any_of(products_->begin(), products_->end(), [&](const ProductEntity& p) {
+        if (!p.barcode) return false;
+        const QString other = p.barcode->trimmed();
+        return other.size() > code.size() && other.startsWith(code);
+    });
 }
 
 std::vector<int> SearchIndex::visible(const QString& searchText,

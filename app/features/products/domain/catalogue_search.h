@@ -49,6 +49,9 @@ struct SearchText {
     std::vector<qsizetype> starts{0};
     // Trimmed barcode -> position, or -1 when several products share it.
     QHash<QString, int> barcodes;
+    // The trimmed barcodes in code-unit order, each once: the codes that begin with a text
+    // follow that text's own place in it.
+    std::vector<QString> sortedBarcodes;
 };
 
 // The available products with their searched fields lower-cased once into one text, so a
@@ -77,6 +80,8 @@ public:
     // The one product whose trimmed barcode equals the trimmed text exactly (case-sensitive),
     // or none: no such product, several, or an empty text.
     std::optional<ProductEntity> uniqueBarcode(const QString& text) const;
+    // Whether some product's trimmed barcode is longer than the trimmed text and begins with it.
+    bool barcodeContinues(const QString& text) const;
     // Positions in products() of the visible products, in list order.
     std::vector<int> visible(const QString& searchText,
                              const std::optional<QString>& categoryId) const;

@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,9 +40,11 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/elided_lines_label.h"
 #include "shared/flow_layout.h"
+#include "shared/held_keys.h"
 #include "shared/layout_start_text.h"
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
+#include "shared/tab_keeper.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_style_sheet.h"
@@ -66,9 +69,11 @@ QToolButton* stepButton(const AppColorScheme& c, AppIcon glyph, const char* name
     button->setAccessibleName(filled ? QStringLiteral("+") : QStringLiteral("-"));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
                                          "border-radius: 8px; }"
+                                         "QToolButton:focus { border: 2px solid %3; }"
                                          "QToolButton:disabled { background: %2; }")
                               .arg((filled ? c.primary : c.primaryContainer).name(),
-                                   withOpacity(c.onSurface, 0.12).name(QColor::HexArgb)));
+                                   withOpacity(c.onSurface, 0.12).name(QColor::HexArgb),
+                                   c.onSurface.name()));
     return button;
 }
 
@@ -104,6 +109,8 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     body_ = new QStackedWidget(page_);
     loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
+    // What is typed while the products load reaches the search once it shows.
+    heldKeys_ = new HeldKeys(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
@@ -136,14 +143,17 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     scan_->setObjectName(QStringLiteral("addItemsScan"));
     scan_->setIcon(appIcon(AppIcon::qrCodeScanner, c.onSecondaryContainer, 22));
     scan_->setFixedSize(44, 44);
-    scan_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
-                             .arg(c.secondaryContainer.name()));
+    scan_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }"
+                                        "QToolButton:focus { border: 2px solid %2; }")
+                             .arg(c.secondaryContainer.name(), c.onSurface.name()));
     searchRow->addWidget(scan_);
     topColumn->addLayout(searchRow);
     chipScroll_ = new QScrollArea(top);
     chipScroll_->setObjectName(QStringLiteral("addItemsChips"));
     chipScroll_->setFixedHeight(kChipRowHeight);
     chipScroll_->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops, not the row that scrolls them.
+    chipScroll_->setFocusPolicy(Qt::NoFocus);
     chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll_->setWidgetResizable(true);
@@ -175,7 +185,17 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         const int card = cell - OrderMenuItemDelegate::kSpacing;
         return QSize(cell, int(card / ratio) + OrderMenuItemDelegate::kSpacing);
     });
+    grid_->setCardShape(
+        QMarginsF(OrderMenuItemDelegate::kSpacing / 2.0, 0, OrderMenuItemDelegate::kSpacing / 2.0,
+                  OrderMenuItemDelegate::kSpacing),
+        14);
     connect(grid_, &CardGridView::cardClicked, this, &AddOrderItemsScreen::cardClicked);
+    connect(grid_, &CardGridView::cardStepped, this, [this](const QModelIndex& index, int step) {
+        if (!index.isValid()) return;
+        const ProductEntity product = model_->productAt(index.row());
+        // A unit past the cap is refused with its warning, as from a scan.
+        if (step > 0 || selection_.quantityOf(product.id) != 0) _changeQuantity(product, step);
+    });
     gridStack_->addWidget(grid_);
     noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
     noMatch_->setObjectName(QStringLiteral("addItemsNoMatch"));
@@ -264,6 +284,10 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         clearSearch_->setVisible(!text.trimmed().isEmpty());
         if (barcodes_) barcodes_->textChanged(text);
     });
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (barcodes_) barcodes_->entered();
+    });
+    keepTabWhen(search_, [this] { return barcodes_ && barcodes_->tabPressed(); });
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
@@ -289,12 +313,14 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
 void AddOrderItemsScreen::subscribe() {
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     catalogue_ = new CatalogueModel(CatalogueRules::forOrderItems(), this);
-    // A barcode adds a unit whether or not the cap lets it; Enter adds nothing here.
+    // A barcode, or Enter on a search with one match, adds a unit whether or not the cap
+    // lets it: the cap's warning says why it did not.
     barcodes_ = new BarcodeEntry(
         catalogue_,
         {.text = [this] { return search_->text(); },
          .setText = [this](const QString& text) { search_->setText(text); }},
         {.barcode = [this](const ProductEntity& product) { _changeQuantity(product, +1); },
+         .enter = [this](const ProductEntity& product) { _changeQuantity(product, +1); },
          .filter = [this] { refreshGrid(); }},
         this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
@@ -349,12 +375,26 @@ void AddOrderItemsScreen::refresh() {
         body_->setCurrentWidget(errorHost_);
         return;
     }
+    const bool appears = body_->currentWidget() != content_;
     body_->setCurrentWidget(content_);
     bottomBar_->setVisible(!wide_);
     refreshChips();
     refreshGrid();
     refreshPanel();
     refreshSubmit();
+    if (appears) heldKeys_->handTo(search_);
+}
+
+void AddOrderItemsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typing starts a search (or a scan) as soon as the page is open.
+    QPointer<AddOrderItemsScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (!guard || !guard->isVisible()) return;
+        QWidget* target =
+            guard->body_->currentWidget() == guard->loading_ ? guard->loading_ : guard->search_;
+        if (target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void AddOrderItemsScreen::refreshChips() {

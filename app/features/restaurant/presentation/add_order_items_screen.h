@@ -25,6 +25,7 @@ class ProductGridModel;
 class QModelIndex;
 class ElidedLinesLabel;
 class FlowLayout;
+class HeldKeys;
 class ManagementPage;
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showTitle();
@@ -109,6 +111,7 @@ private:
     ManagementPage* page_;
     QStackedWidget* body_;
     QWidget* loading_;
+    HeldKeys* heldKeys_ = nullptr;
     AppErrorHost* errorHost_;
     QWidget* content_;
     QLineEdit* search_;

@@ -48,11 +48,13 @@
 #include "shared/button_label.h"
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/held_keys.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/on_screen_keyboard.h"
 #include "shared/plain_tool_tip.h"
 #include "shared/pos_chip.h"
+#include "shared/tab_keeper.h"
 #include "shared/ui_motion.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -90,6 +92,9 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
         layout->addWidget(busy, 0, Qt::AlignCenter);
     }
     body_->addWidget(loadingPage_);
+    // Keys typed while the products load (a scan right after sign-in) reach the search field
+    // once it shows.
+    heldKeys_ = new HeldKeys(loadingPage_);
     errorHolder_ = new AppErrorHost(body_);
     body_->addWidget(errorHolder_);
 
@@ -125,6 +130,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
                                   if (catalogue_->hasProducts()) refreshGrid();
                               }},
                          this);
+    keepTabWhen(search_, [this] { return business_ && barcodes_->tabPressed(); });
     connect(catalogue_, &CatalogueModel::changed, this, [this] {
         if (business_) refreshAll();
     });
@@ -134,10 +140,16 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     subscribe();
     onLanguageChanged(this, [this] { retranslate(); });
     retranslate();
+}
 
+void PosScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeFloatingButton();
+    // Once the page that shows the register has settled (the sign-in's page gone, the shell's
+    // destination in place).
     QPointer<PosScreen> guard(this);
     QTimer::singleShot(0, this, [guard] {
-        if (guard && guard->search_->isVisible()) guard->search_->setFocus();
+        if (guard && guard->isVisible()) guard->focusSearchField();
     });
 }
 
@@ -259,6 +271,8 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     auto* chipScroll = new QScrollArea(productPane_);
     chipScroll->setObjectName(QStringLiteral("posChipScroll"));
     chipScroll->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops, not the row that scrolls them.
+    chipScroll->setFocusPolicy(Qt::NoFocus);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setWidgetResizable(true);
@@ -281,6 +295,18 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
             focusSearchField();
         },
         gridStack_);
+    constexpr qreal kCardInset = ProductGridView::kSpacing / 2.0;
+    grid_->setCardShape(QMarginsF(kCardInset, kCardInset, kCardInset, kCardInset), 16);
+    // From the keyboard the focus stays on the cards, where the next key goes.
+    connect(grid_, &CardGridView::cardStepped, this, [this](const QModelIndex& index, int step) {
+        if (!index.isValid() || !business_) return;
+        const ProductEntity product = model_->productAt(index.row());
+        if (step > 0) {
+            if (model_->isEnabled(product)) tapProduct(product);
+        } else {
+            notifierOf(container_, posCartProvider).decrement(product.id);
+        }
+    });
     gridStack_->addWidget(grid_);
     auto* empty = new QWidget(gridStack_);
     empty->setObjectName(QStringLiteral("posGridEmpty"));
@@ -460,9 +486,22 @@ void PosScreen::refreshBody() {
         body_->setCurrentWidget(loadingPage_);
         return;
     }
+    const bool appears = body_->currentWidget() != content_;
     body_->setCurrentWidget(content_);
     refreshChips();
     refreshGrid();
+    if (!appears) return;
+    if (heldKeys_->holdsAny() || loadingPage_->hasFocus()) {
+        heldKeys_->handTo(search_);
+    } else if (isVisible() && !focusStaysElsewhere()) {
+        focusSearchField();
+    }
+}
+
+bool PosScreen::focusStaysElsewhere() const {
+    // A person who moved the focus to another control of the register keeps it there.
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && focused != loadingPage_ && isAncestorOf(focused);
 }
 
 void PosScreen::refreshChips() {
@@ -601,13 +640,19 @@ void PosScreen::relayoutForWidth() {
 }
 
 void PosScreen::placeFloatingButton() {
-    if (!floatingCart_->isVisible()) return;
+    if (!floatingCart_->isVisibleTo(this)) {
+        grid_->setMargins(QMargins());
+        return;
+    }
     floatingCart_->adjustSize();
     const QSize size(std::max(160, floatingCart_->sizeHint().width() + 24), 52);
     floatingCart_->setGeometry((width() - size.width()) / 2, height() - size.height() - 16,
                                size.width(), size.height());
     floatingCart_->raise();
     setBadgeCount(floatingBadge_, int(cart_.lines().size()));
+    // The cards end above the button, so the last row scrolls into sight clear of it.
+    const int gridBottom = grid_->mapTo(this, QPoint(0, grid_->height())).y();
+    grid_->setMargins(QMargins(0, 0, 0, std::max(0, gridBottom - floatingCart_->y() + 8)));
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event) {
@@ -712,11 +757,14 @@ void PosScreen::setKeyboardVisible(bool visible) {
 
 void PosScreen::focusSearchField() {
     // While the on-screen keyboard is up, the field stays without focus (the keyboard types).
-    if (keyboardVisible_ || !search_->isVisible()) return;
+    if (keyboardVisible_) return;
+    // While the products load, their page holds what is typed for the field.
+    QWidget* target = body_->currentWidget() == loadingPage_ ? loadingPage_ : search_;
+    if (!target->isVisible()) return;
     // Back from a dialog or sheet of its own that was the active window, the register's
     // window takes the keys again; a window of another program keeps them.
     if (QApplication::activeWindow() == nullptr) window()->activateWindow();
-    search_->setFocus();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void PosScreen::keyboardInsert(const QString& key) {

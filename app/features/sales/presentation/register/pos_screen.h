@@ -20,6 +20,7 @@ class BarcodeFeedbackSounds;
 class CatalogueModel;
 class CartPanel;
 class ElidedLabel;
+class HeldKeys;
 class PosChip;
 class QVariantAnimation;
 class OnScreenKeyboard;
@@ -67,6 +68,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildNoBusinessPage();
@@ -83,6 +85,7 @@ private:
     void rebuildChips();
     void retranslate();
     void focusSearchField();
+    bool focusStaysElsewhere() const;
     void refreshGrid();
     void refreshCartButtons();
     void relayoutForWidth();
@@ -134,6 +137,7 @@ private:
     QLabel* appBarBadge_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* loadingPage_ = nullptr;
+    HeldKeys* heldKeys_ = nullptr;
     AppErrorHost* errorHolder_ = nullptr;
     QWidget* content_ = nullptr;
     QHBoxLayout* contentLayout_ = nullptr;

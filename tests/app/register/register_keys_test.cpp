@@ -1,0 +1,217 @@
+#include <QScrollBar>
+#include <QSemaphore>
+
+#include "features/products/domain/barcode_entry.h"
+#include "features/products/domain/catalogue_model.h"
+#include "register_fixture.h"
+#include "support/ui/key_bursts.h"
+
+// The register from the keyboard: keys go through the window to whatever has the focus, as a
+// reader or a person sends them.
+namespace {
+
+using key_bursts::burst;
+using key_bursts::press;
+
+class RegisterKeys : public RegisterFixture {
+protected:
+    PosScreen* open(const QLocale& language = QLocale(QStringLiteral("en")), int width = 1280,
+                    int height = 720) {
+        mountInWindow(language, width, height);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(key_bursts::focusedByItself(screen->searchField(), [this] {
+            return screen->catalogue()->isComplete();
+        })) << "the search field has the focus once the register shows";
+        return screen.get();
+    }
+    int quantityOf(const QString& name) {
+        for (const CartLine& line : cart().lines()) {
+            if (line.name == name) return int(line.quantity);
+        }
+        return 0;
+    }
+    // Past the pause after which a waiting code is taken, so a code taken late would be in.
+    static void waitOutTheRest() { QTest::qWait(BarcodeEntry::kRestMilliseconds * 2); }
+};
+
+}  // namespace
+
+// A reader set to end each code with Tab: three codes in one burst are three units, and the
+// focus stays in the field for the next scan. A person's Tab after a word moves on.
+TEST_F(RegisterKeys, ATabAfterAScanKeepsTheFocusForTheNextOne) {
+    addBusiness();
+    addProduct({.name = "Tea", .barcode = QStringLiteral("4006381333931")});
+    addProduct({.name = "Milk", .barcode = QStringLiteral("5012345678900")});
+    open();
+    for (const int tab : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+        SCOPED_TRACE(tab == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        notifierOf(*container, posCartProvider).clear();
+        burst(window.get(), QStringLiteral("4006381333931"), tab);
+        burst(window.get(), QStringLiteral("5012345678900"), tab);
+        burst(window.get(), QStringLiteral("4006381333931"), tab);
+        ASSERT_TRUE(pumpUntil(
+            [&] { return cart().lines().size() == 2 && screen->searchField()->text().isEmpty(); }));
+        EXPECT_EQ(quantityOf(QStringLiteral("Tea")), 2);
+        EXPECT_EQ(quantityOf(QStringLiteral("Milk")), 1);
+        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+        // The next scan, a moment later, lands too.
+        burst(window.get(), QStringLiteral("5012345678900"), tab);
+        ASSERT_TRUE(pumpUntil([&] {
+            return quantityOf(QStringLiteral("Milk")) == 2 &&
+                   screen->searchField()->text().isEmpty();
+        }));
+        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+    }
+    burst(window.get(), QStringLiteral("tea"));
+    press(window.get(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), screen->searchField());
+    EXPECT_EQ(screen->searchField()->text(), "tea");
+}
+
+// "12" begins "1234567890128": the long code's burst passes through "12" and takes only the
+// long one; "12" on its own is taken by its Enter, or by a pause after it.
+TEST_F(RegisterKeys, ACodeThatBeginsAnotherWaitsForTheEndOfItsBurst) {
+    addBusiness();
+    addProduct({.name = "Short", .barcode = QStringLiteral("12")});
+    addProduct({.name = "Long", .barcode = QStringLiteral("1234567890128")});
+    open();
+    const std::pair<const char*, std::optional<int>> endings[] = {
+        {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"nothing", std::nullopt}};
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        notifierOf(*container, posCartProvider).clear();
+        burst(window.get(), QStringLiteral("1234567890128"), end);
+        ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
+        waitOutTheRest();
+        EXPECT_EQ(quantityOf(QStringLiteral("Long")), 1);
+        EXPECT_EQ(quantityOf(QStringLiteral("Short")), 0);
+        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+    }
+    notifierOf(*container, posCartProvider).clear();
+    burst(window.get(), QStringLiteral("12"), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
+    EXPECT_EQ(quantityOf(QStringLiteral("Short")), 1);
+    EXPECT_EQ(quantityOf(QStringLiteral("Long")), 0);
+    // Typed by a person who stops there.
+    burst(window.get(), QStringLiteral("12"));
+    ASSERT_TRUE(pumpUntil([&] { return quantityOf(QStringLiteral("Short")) == 2; }));
+    EXPECT_EQ(quantityOf(QStringLiteral("Long")), 0);
+}
+
+// What is typed while the products are still being read waits for the search field.
+TEST_F(RegisterKeys, AScanWhileTheProductsLoadIsTakenOnceTheyAreIn) {
+    addBusiness();
+    addProduct({.name = "Tea", .barcode = QStringLiteral("4006381333931")});
+    // The business is known, as after sign-in; the database's one worker then waits, and the
+    // product reads behind it.
+    ProviderSubscription business = container->listen(
+        effectiveBusinessProvider,
+        [](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>&) {});
+    ASSERT_TRUE(pumpUntil([&] { return container->read(effectiveBusinessProvider).has_value(); }));
+    QSemaphore held;
+    auto blocked = db->run([&held](DbSession&) { held.acquire(); });
+    window = std::make_unique<QWidget>();
+    scope = new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, window.get());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = std::make_unique<PosScreen>(*container, window.get(),
+                                         std::make_unique<BarcodeFeedbackSounds>(nullptr));
+    layout->addWidget(screen.get());
+    window->resize(1280, 720);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_FALSE(screen->searchField()->isVisible());
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    held.release();
+    ASSERT_TRUE(finishes(blocked));
+    ASSERT_TRUE(pumpUntil([this] { return quantityOf(QStringLiteral("Tea")) == 1; }));
+    EXPECT_TRUE(pumpUntil([this] { return screen->searchField()->text().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+    EXPECT_EQ(quantityOf(QStringLiteral("Tea")), 1);
+}
+
+// Tab reaches the cards; the arrows move the ringed card as the cards run (mirrored right to
+// left), Enter and + add it, - and Delete take a unit off.
+TEST_F(RegisterKeys, TheCardsTakeTheKeyboardInEitherDirection) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    addProduct({.name = "Milk"});
+    addProduct({.name = "Bread"});
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        PosScreen* pos = open(QLocale(QString::fromLatin1(language)));
+        notifierOf(*container, posCartProvider).clear();
+        ProductGridView* grid = pos->productGrid();
+        for (int i = 0; i < 8 && QApplication::focusWidget() != grid; ++i) {
+            QWidget* stop = QApplication::focusWidget();
+            const QImage focused = stop->grab().toImage();
+            press(window.get(), Qt::Key_Tab);
+            EXPECT_NE(stop->grab().toImage(), focused)
+                << "no sign of the focus on " << stop->objectName().toStdString();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab reaches the cards";
+        ASSERT_EQ(grid->currentIndex().row(), 0);
+        const QImage ringed = grid->viewport()->grab().toImage();
+        const bool rtl = std::string(language) == "ar";
+        const QRect first = grid->visualRect(grid->currentIndex());
+        // The key toward the next card: right in English, left in Arabic.
+        press(window.get(), rtl ? Qt::Key_Left : Qt::Key_Right);
+        ASSERT_EQ(grid->currentIndex().row(), 1);
+        const QRect second = grid->visualRect(grid->currentIndex());
+        EXPECT_EQ(second.center().x() > first.center().x(), !rtl);
+        EXPECT_NE(grid->viewport()->grab().toImage(), ringed) << "the ring moves with the card";
+        press(window.get(), Qt::Key_Return);
+        press(window.get(), Qt::Key_Plus);
+        EXPECT_EQ(quantityOf(gridNames()[1]), 2);
+        press(window.get(), Qt::Key_Minus);
+        EXPECT_EQ(quantityOf(gridNames()[1]), 1);
+        press(window.get(), rtl ? Qt::Key_Right : Qt::Key_Left);
+        press(window.get(), Qt::Key_Enter);
+        EXPECT_EQ(quantityOf(gridNames()[0]), 1);
+        press(window.get(), Qt::Key_Delete);
+        EXPECT_EQ(quantityOf(gridNames()[0]), 0);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys leave the focus on the cards";
+        // Without the focus the grid shows no ring.
+        pos->searchField()->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return !grid->hasFocus(); }));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        EXPECT_NE(grid->viewport()->grab().toImage(), ringed);
+        screen.reset();
+        window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+}
+
+// At the host's smallest window the floating cart button sits below the cards: none is drawn
+// under it, and the last row scrolls into sight above it.
+TEST_F(RegisterKeys, TheFloatingCartButtonCoversNoCardAtTheSmallestWindow) {
+    addBusiness();
+    for (int i = 0; i < 6; ++i) addProduct({.name = QStringLiteral("Item %1").arg(i)});
+    // The smallest window less the shell's bottom bar.
+    PosScreen* pos = open(QLocale(QStringLiteral("en")), 480, 520);
+    QWidget* button = pos->floatingCartButton();
+    ASSERT_TRUE(button->isVisible());
+    ProductGridView* grid = pos->productGrid();
+    const QRect buttonRect(button->mapTo(pos, QPoint(0, 0)), button->size());
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 0; })) << "three rows do not fit";
+    for (const int value : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        const int rows = grid->model()->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            const QRect shown = cell.intersected(grid->viewport()->rect());
+            if (shown.isEmpty()) continue;
+            const QRect onScreen(grid->viewport()->mapTo(pos, shown.topLeft()), shown.size());
+            EXPECT_FALSE(onScreen.intersects(buttonRect)) << "row " << row << " at " << value;
+        }
+    }
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const QRect last = grid->visualRect(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last)) << "the last row can be seen whole";
+}

@@ -1,0 +1,149 @@
+#include <QAbstractButton>
+
+#include "features/products/domain/catalogue_model.h"
+#include "features/restaurant/presentation/add_order_items_screen.h"
+#include "restaurant_fixture.h"
+#include "shared/card_grid_view.h"
+#include "support/ui/key_bursts.h"
+
+// Add items from the keyboard alone: keys go through the window to whatever has the focus.
+namespace {
+
+using key_bursts::burst;
+using key_bursts::press;
+
+class AddItemsKeys : public RestaurantFixture {
+protected:
+    void addMenu() {
+        addBusiness();
+        const QString soups = addCategory(QStringLiteral("Soups"));
+        addProduct(
+            {.name = "Fish soup", .barcode = QStringLiteral("4006381333931"), .categoryId = soups});
+        addProduct({.name = "Tea", .barcode = QStringLiteral("5012345678900")});
+        addProduct({.name = "Teacake"});
+    }
+    AddOrderItemsScreen* open(const QLocale& language) {
+        if (!entity) {
+            mount();
+            entity = container->read(effectiveBusinessProvider);
+            screen.reset();
+        }
+        SaleEntity sale;
+        sale.id = generateUuid();
+        sale.saleNumber = "TM-T1-00001";
+        window = std::make_unique<QWidget>();
+        scope = new AppLocalizationsScope({language}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* add = new AddOrderItemsScreen(*container, *entity, sale, window.get());
+        layout->addWidget(add);
+        window->resize(1280, 800);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(key_bursts::focusedByItself(add->searchField(), [add] {
+            return add->catalogue()->isComplete();
+        })) << "the search has the focus when the page opens";
+        return add;
+    }
+    void close() {
+        window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    static int64_t unitsOf(AddOrderItemsScreen* add, const QString& name) {
+        for (int row = 0; row < add->productModel()->rowCount(); ++row) {
+            const ProductEntity& product = add->productModel()->productAt(row);
+            if (product.name == name) return add->selection().quantityOf(product.id);
+        }
+        return -1;
+    }
+    std::optional<BusinessEntity> entity;
+};
+
+const char* const kLanguages[] = {"en", "ar"};
+
+}  // namespace
+
+TEST_F(AddItemsKeys, EnterOnASearchWithOneMatchAddsAUnit) {
+    addMenu();
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        AddOrderItemsScreen* add = open(QLocale(QString::fromLatin1(language)));
+        burst(window.get(), QStringLiteral("fish"), Qt::Key_Return);
+        EXPECT_EQ(unitsOf(add, QStringLiteral("Fish soup")), 1);
+        EXPECT_TRUE(pumpUntil([&] { return add->searchField()->text().isEmpty(); }));
+        // Two matches: nothing is added and the words stay to be narrowed.
+        burst(window.get(), QStringLiteral("tea"), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(add->selection().units(), 1);
+        EXPECT_EQ(add->searchField()->text(), "tea");
+        EXPECT_EQ(QApplication::focusWidget(), add->searchField());
+        close();
+    }
+}
+
+// A reader set to end each code with Tab: every code is a unit, and the focus stays in the
+// search for the next one.
+TEST_F(AddItemsKeys, ATabAfterAScanKeepsTheFocusForTheNextOne) {
+    addMenu();
+    AddOrderItemsScreen* add = open(QLocale(QStringLiteral("en")));
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Tab);
+    burst(window.get(), QStringLiteral("5012345678900"), Qt::Key_Tab);
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return add->searchField()->text().isEmpty(); }));
+    EXPECT_EQ(unitsOf(add, QStringLiteral("Fish soup")), 2);
+    EXPECT_EQ(unitsOf(add, QStringLiteral("Tea")), 1);
+    EXPECT_EQ(QApplication::focusWidget(), add->searchField());
+    burst(window.get(), QStringLiteral("5012345678900"), Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return unitsOf(add, QStringLiteral("Tea")) == 2; }));
+    EXPECT_EQ(QApplication::focusWidget(), add->searchField());
+}
+
+// Tab walks to the cards, each stop showing that it has the focus; on the cards the arrows
+// move the ringed card as the cards run (mirrored right to left), Enter and + add a unit, -
+// and Delete take one off.
+TEST_F(AddItemsKeys, TabReachesTheCardsAndTheirKeysStepTheUnits) {
+    addMenu();
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        AddOrderItemsScreen* add = open(QLocale(QString::fromLatin1(language)));
+        CardGridView* grid = add->productGrid();
+        int stops = 0;
+        while (QApplication::focusWidget() != grid && stops < 10) {
+            QWidget* stop = QApplication::focusWidget();
+            const QImage focused = stop->grab().toImage();
+            press(window.get(), Qt::Key_Tab);
+            ++stops;
+            ASSERT_NE(QApplication::focusWidget(), stop);
+            EXPECT_NE(stop->grab().toImage(), focused)
+                << "no sign of the focus on " << stop->objectName().toStdString() << " ("
+                << stop->metaObject()->className() << ")";
+        }
+        ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab reaches the cards";
+        ASSERT_EQ(grid->currentIndex().row(), 0);
+        const QImage ringed = grid->viewport()->grab().toImage();
+        grid->clearFocus();
+        EXPECT_NE(grid->viewport()->grab().toImage(), ringed) << "the current card is ringed";
+        grid->setFocus(Qt::TabFocusReason);
+        const bool rtl = std::string(language) == "ar";
+        const QRect first = grid->visualRect(grid->currentIndex());
+        press(window.get(), rtl ? Qt::Key_Left : Qt::Key_Right);
+        ASSERT_EQ(grid->currentIndex().row(), 1);
+        EXPECT_EQ(grid->visualRect(grid->currentIndex()).center().x() > first.center().x(), !rtl);
+        const QString second = add->productModel()->productAt(1).name;
+        press(window.get(), Qt::Key_Return);
+        press(window.get(), Qt::Key_Plus);
+        EXPECT_EQ(unitsOf(add, second), 2);
+        press(window.get(), Qt::Key_Minus);
+        EXPECT_EQ(unitsOf(add, second), 1);
+        press(window.get(), Qt::Key_Delete);
+        press(window.get(), Qt::Key_Delete);
+        EXPECT_EQ(unitsOf(add, second), 0);
+        press(window.get(), rtl ? Qt::Key_Right : Qt::Key_Left);
+        press(window.get(), Qt::Key_Enter);
+        EXPECT_EQ(unitsOf(add, add->productModel()->productAt(0).name), 1);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys leave the focus on the cards";
+        close();
+    }
+}
