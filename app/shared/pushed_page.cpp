@@ -29,7 +29,8 @@ public:
         // what the person cannot see. Checked once the change has settled, since the widget
         // that lost the focus may be in its destructor.
         connect(qApp, &QApplication::focusChanged, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { keepFocusOnPage(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { keepFocusOnPage(); }, Qt::QueuedConnection);
         });
     }
 

@@ -33,9 +33,8 @@ void writeFrom(BluetoothPrinterTransport& transport, Clock& clock,
 void waitForPrinterReady(BluetoothPrinterTransport& transport, Clock& clock, qint64 deadline,
                          DoneCallback done) {
     if (clock.elapsedMs() >= deadline)
-        return done(
-            makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout."),
-                                              PrinterFault::timedOut));
+        return done(makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout."),
+                                                      PrinterFault::timedOut));
     if (transport.isConnected()) return clock.after(kReadySettleMs, [done] { done(nullptr); });
     clock.after(kReadyPollMs, [&transport, &clock, deadline, done] {
         waitForPrinterReady(transport, clock, deadline, done);

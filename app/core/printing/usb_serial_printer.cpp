@@ -150,9 +150,8 @@ void sendToUsbPrinter(UsbSerialService& service, Clock& clock, const PrinterSett
                       const QByteArray& bytes, DoneCallback done) {
     const QString id = settings.usbDeviceId ? settings.usbDeviceId->trimmed() : QString();
     if (id.isEmpty())
-        return done(
-            makeError<PrinterConfigurationError>(QStringLiteral("USB printer is not selected."),
-                                                 PrinterFault::notSetUp));
+        return done(makeError<PrinterConfigurationError>(
+            QStringLiteral("USB printer is not selected."), PrinterFault::notSetUp));
     const bool full = id.contains(QLatin1Char('|'));
     std::optional<UsbSerialDevice> match;
     try {

@@ -67,6 +67,15 @@ protected:
         QTest::keyClick(focus, Qt::Key_Return);
     }
 
+    // The add dialog, from the staff page's own action.
+    QDialog* openAddStaff() {
+        auto* staff = new StaffManagementScreen(*container, window.get());
+        staff->setGeometry(window->rect());
+        staff->show();
+        settle();
+        staff->showAddDialog(business);
+        return shownDialog();
+    }
     int64_t count(const char* table) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
     }
@@ -80,14 +89,7 @@ protected:
 TEST_F(DialogKeysTest, EnterInTheLastFieldDoesWhatTheConfirmButtonDoes) {
     const std::vector<Case> cases{
         {"add staff",
-         [this] {
-             auto* staff = new StaffManagementScreen(*container, window.get());
-             staff->setGeometry(window->rect());
-             staff->show();
-             settle();
-             staff->showAddDialog(business);
-             return shownDialog();
-         },
+         [this] { return openAddStaff(); },
          {{"staffNameField", QStringLiteral("Jane Smith")},
           {"staffPinField", QStringLiteral("4321")},
           {"staffConfirmPinField", QStringLiteral("4321")}},
@@ -110,9 +112,9 @@ TEST_F(DialogKeysTest, EnterInTheLastFieldDoesWhatTheConfirmButtonDoes) {
          [this] { return count("expenses") == 1; }},
         {"payment method name",
          [this]() -> QDialog* {
-             return askPaymentMethodName(theme(), window.get(), QStringLiteral("Add"),
-                                         QString(),
-                                         [this](std::optional<QString> name) { answeredName = name; });
+             return askPaymentMethodName(
+                 theme(), window.get(), QStringLiteral("Add"), QString(),
+                 [this](std::optional<QString> name) { answeredName = name; });
          },
          {{"paymentMethodNameField", QStringLiteral("Mobile money")}},
          [this] { return answeredName == QStringLiteral("Mobile money"); }},
@@ -139,7 +141,8 @@ TEST_F(DialogKeysTest, EnterInTheLastFieldDoesWhatTheConfirmButtonDoes) {
         ASSERT_NE(d, nullptr);
         auto rejected = std::make_shared<bool>(false);
         typeAndEnter(d, c, rejected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return c.confirmed(); }, 20000)) << notice().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.confirmed(); }, 20000))
+            << notice().toStdString();
         EXPECT_FALSE(*rejected);
         EXPECT_TRUE(QTest::qWaitFor([&] { return d == nullptr || !d->isVisible(); }, 20000));
         if (d) d->close();
@@ -153,14 +156,7 @@ TEST_F(DialogKeysTest, EnterWithRefusedInputKeepsTheDialogOpen) {
     bool answered = false;
     const std::vector<Case> cases{
         {"add staff, PINs that differ",
-         [this] {
-             auto* staff = new StaffManagementScreen(*container, window.get());
-             staff->setGeometry(window->rect());
-             staff->show();
-             settle();
-             staff->showAddDialog(business);
-             return shownDialog();
-         },
+         [this] { return openAddStaff(); },
          {{"staffNameField", QStringLiteral("Jane Smith")},
           {"staffPinField", QStringLiteral("4321")},
           {"staffConfirmPinField", QStringLiteral("4322")}},

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "l10n/app_localizations_scope.h"
-
 #include "print_env_fixture.h"
 #include "support/sample_receipts.h"
 
@@ -58,11 +57,9 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
     };
     const Case cases[] = {
         {[](PrinterSettings& s) { s.usbDeviceId = "1234:5678"; },
-         "Print failed: Select an installed USB printer for this device.",
-         AppSnackKind::error},
+         "Print failed: Select an installed USB printer for this device.", AppSnackKind::error},
         {[this](PrinterSettings&) { printService.accepts = false; },
-         "Print failed: The selected printer rejected the print job.",
-         AppSnackKind::error},
+         "Print failed: The selected printer rejected the print job.", AppSnackKind::error},
         {[this](PrinterSettings&) {
              printService.fail = [] { throw PlatformServiceError("E42", std::nullopt); };
          },
@@ -126,8 +123,8 @@ TEST_F(PrintOrchestration, PrinterFaultsAreToldInTheUsersLanguage) {
     for (const auto& [address, shown] : cases) {
         PrinterSettings s;
         s.networkIpAddress = address;
-        EXPECT_FALSE(
-            printed(printReceiptWithSelectedPrinterOrNotify(&window, container, sampleReceipt(), s)));
+        EXPECT_FALSE(printed(
+            printReceiptWithSelectedPrinterOrNotify(&window, container, sampleReceipt(), s)));
         EXPECT_EQ(notice(), shown);
     }
     qInstallMessageHandler(previous);

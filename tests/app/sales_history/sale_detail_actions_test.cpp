@@ -81,7 +81,8 @@ TEST_F(SaleDetailActions, TabAndEscapeStayOnTheDetailAfterARefundOrAPaidBalance)
         ASSERT_EQ(QApplication::focusWidget(), action);
         if (c.credit) {
             settle();
-            auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+            auto* pay =
+                static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
             ASSERT_NE(pay, nullptr);
             pay->submitButton()->click();
         } else {
