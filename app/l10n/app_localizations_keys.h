@@ -303,6 +303,13 @@
     X(poweredByTallymar) \
     X(noErrorMessage) \
     X(printerPluginNotReady) \
+    X(printerNotSetUp) \
+    X(selectInstalledUsbPrinter) \
+    X(printerRejectedJob) \
+    X(printerRefusedConnection) \
+    X(printerTimedOut) \
+    X(printerUnreachable) \
+    X(printerDroppedConnection) \
     X(printingNotReady) \
     X(receiptSentToPrinter) \
     X(saleComplete) \

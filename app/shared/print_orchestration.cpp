@@ -19,7 +19,41 @@
 
 namespace {
 
-QString shortError(std::exception_ptr error) {
+std::optional<PrinterFault> faultOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PrinterError& e) {
+        return e.fault();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// A printer fault the app itself names, as a sentence in the user's language.
+std::optional<QString> printerFaultText(const AppLocalizations& t, std::exception_ptr error) {
+    const std::optional<PrinterFault> fault = faultOf(error);
+    if (!fault) return std::nullopt;
+    switch (*fault) {
+        case PrinterFault::notSetUp:
+            return t.printerNotSetUp();
+        case PrinterFault::notAnInstalledUsbPrinter:
+            return t.selectInstalledUsbPrinter();
+        case PrinterFault::rejectedJob:
+            return t.printerRejectedJob();
+        case PrinterFault::refused:
+            return t.printerRefusedConnection();
+        case PrinterFault::timedOut:
+            return t.printerTimedOut();
+        case PrinterFault::unreachable:
+            return t.printerUnreachable();
+        case PrinterFault::droppedConnection:
+            return t.printerDroppedConnection();
+    }
+    return std::nullopt;
+}
+
+QString shortError(const AppLocalizations& t, std::exception_ptr error) {
+    if (auto own = printerFaultText(t, error)) return *own;
     const QString text = userFacingErrorText(error);
     return text.size() > 300 ? text.left(300) + QStringLiteral("...") : text;
 }
@@ -49,7 +83,8 @@ void printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSet
                                     const PrintEnvironment& env) {
     const std::optional<QString> url = systemUsbPrinterUrl(settings.usbDeviceId);
     if (!url || url->trimmed().isEmpty())
-        throw PrinterConfigurationError(QStringLiteral("USB printer is not selected."));
+        throw PrinterConfigurationError(QStringLiteral("USB printer is not selected."),
+                                        PrinterFault::notSetUp);
     const ReceiptDocument document =
         buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
                              rollFor(settings.paperSize), *env.assets);
@@ -61,7 +96,8 @@ void printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSet
     if (!env.printService->printDirect(printer, receipt.business.name + QStringLiteral(" receipt"),
                                        document))
         throw PrinterConfigurationError(
-            QStringLiteral("The selected printer rejected the print job."));
+            QStringLiteral("The selected printer rejected the print job."),
+            PrinterFault::rejectedJob);
 }
 
 void notifySelectedPrinterOutcome(QWidget* context, const AppTheme& theme,
@@ -79,7 +115,7 @@ void notifySelectedPrinterOutcome(QWidget* context, const AppTheme& theme,
             t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
     }
     qDebug().noquote() << "Print failed:" << errorDisplayText(error);
-    AppSnackBar::error(context, theme, t.printFailed(shortError(error)));
+    AppSnackBar::error(context, theme, t.printFailed(shortError(t, error)));
 }
 
 }  // namespace
@@ -122,7 +158,8 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
         if (settings.connectionType == PrinterConnectionType::usb) {
             if (!isSystemUsbPrinterId(settings.usbDeviceId))
                 throw PrinterConfigurationError(
-                    QStringLiteral("Select an installed USB printer for this device."));
+                    QStringLiteral("Select an installed USB printer for this device."),
+                    PrinterFault::notAnInstalledUsbPrinter);
             printReceiptToSystemUsbPrinter(receipt, settings, env);
             finish(nullptr);
         } else {
@@ -159,7 +196,7 @@ QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
                 AppSnackBar::error(view, container,
                                    t.couldNotPrint(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, container, t.printFailed(shortError(error)));
+                AppSnackBar::error(view, container, t.printFailed(shortError(t, error)));
         }
     }
     return QtFuture::makeReadyFuture();
@@ -190,7 +227,7 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
                 AppSnackBar::error(view, container,
                                    t.unexpectedError(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, container, t.unexpectedError(shortError(error)));
+                AppSnackBar::error(view, container, t.unexpectedError(shortError(t, error)));
         }
     }
     return QtFuture::makeReadyFuture();

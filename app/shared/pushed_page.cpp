@@ -1,5 +1,6 @@
 #include "shared/pushed_page.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
@@ -22,6 +23,15 @@ public:
         window->installEventFilter(this);
         page->installEventFilter(this);
         connect(page, &QObject::destroyed, this, [this] { pageGone(); });
+        // A page that rebuilds or hides the part that held the focus (a button removed once it
+        // has done its job, a body swapped for a spinner) lets Qt hand the focus to the next
+        // widget of the window, which lies beneath the page: Escape and Tab would then act on
+        // what the person cannot see. Checked once the change has settled, since the widget
+        // that lost the focus may be in its destructor.
+        connect(qApp, &QApplication::focusChanged, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { keepFocusOnPage(); }, Qt::QueuedConnection);
+        });
     }
 
 protected:
@@ -34,6 +44,28 @@ protected:
     }
 
 private:
+    void keepFocusOnPage() {
+        if (page_ == nullptr || window_ == nullptr || !page_->isVisible()) return;
+        // Away from the window Qt keeps the widget it will give the focus back to.
+        QWidget* focus =
+            window_->isActiveWindow() ? QApplication::focusWidget() : window_->focusWidget();
+        if (focus != nullptr && !liesBeneathPage(focus)) return;
+        page_->setFocus(Qt::OtherFocusReason);
+    }
+
+    // A widget of the page's window outside the page, below it: the window itself, or inside a
+    // sibling stacked lower. Dialogs and menus are windows of their own; a sheet or page
+    // raised over this one is above it.
+    bool liesBeneathPage(QWidget* widget) const {
+        if (widget->window() != window_) return false;
+        if (widget == window_) return true;
+        QWidget* top = widget;
+        while (top->parentWidget() != window_) top = top->parentWidget();
+        if (top == page_) return false;
+        const QObjectList& stack = window_->children();
+        return stack.indexOf(top) < stack.indexOf(page_.data());
+    }
+
     // Told while the page is being torn down; the callback waits for the teardown to end. A
     // window that goes away first takes the host and the callback with it.
     void pageGone() {

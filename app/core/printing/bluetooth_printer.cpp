@@ -33,8 +33,8 @@ void writeFrom(BluetoothPrinterTransport& transport, Clock& clock,
 void waitForPrinterReady(BluetoothPrinterTransport& transport, Clock& clock, qint64 deadline,
                          DoneCallback done) {
     if (clock.elapsedMs() >= deadline)
-        return done(
-            makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout.")));
+        return done(makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout."),
+                                                      PrinterFault::timedOut));
     if (transport.isConnected()) return clock.after(kReadySettleMs, [done] { done(nullptr); });
     clock.after(kReadyPollMs, [&transport, &clock, deadline, done] {
         waitForPrinterReady(transport, clock, deadline, done);
@@ -54,7 +54,7 @@ void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, Clock& clock,
     const QString target = address ? address->trimmed() : QString();
     if (target.isEmpty())
         return done(makeError<PrinterConfigurationError>(
-            QStringLiteral("Bluetooth printer is not selected.")));
+            QStringLiteral("Bluetooth printer is not selected."), PrinterFault::notSetUp));
 
     // From here on a connection was attempted, so every outcome disconnects.
     auto finish = [&transport, done](std::exception_ptr error) {
@@ -64,7 +64,8 @@ void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, Clock& clock,
     transport.connectTo(target, [&transport, &clock, bytes, finish](bool started) {
         if (!started)
             return finish(makeError<PrinterConnectionError>(
-                QStringLiteral("Could not connect to Bluetooth printer.")));
+                QStringLiteral("Could not connect to Bluetooth printer."),
+                PrinterFault::unreachable));
         waitForPrinterReady(
             transport, clock, clock.elapsedMs() + kReadyTimeoutMs,
             [&transport, &clock, bytes, finish](std::exception_ptr error) {

@@ -115,19 +115,20 @@ private:
         fail(QStringLiteral("The network printer closed the connection before it took %1 of %2 "
                             "bytes.")
                  .arg(untaken(state))
-                 .arg(bytes_.size()));
+                 .arg(bytes_.size()),
+             PrinterFault::droppedConnection);
     }
 
     void onError(QAbstractSocket::SocketError error) {
         // The socket reads a reset as the peer closing; the connection's state tells them apart.
         if (error == QAbstractSocket::RemoteHostClosedError) return onPeerClosed();
-        fail(socket_.errorString());
+        fail(socket_.errorString(), faultOf(error));
     }
 
     void onTimeout() {
         switch (phase_) {
             case Phase::connecting:
-                return fail(QStringLiteral("Socket operation timed out"));
+                return fail(QStringLiteral("Socket operation timed out"), PrinterFault::timedOut);
             case Phase::closing:
                 // Every byte acknowledged and no reset within the wait.
                 return succeed();
@@ -138,7 +139,8 @@ private:
         const auto state = deliveryState();
         fail(QStringLiteral("Timed out sending to the network printer after %1 of %2 bytes.")
                  .arg(bytes_.size() - untaken(state))
-                 .arg(bytes_.size()));
+                 .arg(bytes_.size()),
+             PrinterFault::timedOut);
     }
 
     // Bytes the printer has not acknowledged: not yet written, or written and unacknowledged.
@@ -152,15 +154,34 @@ private:
             return fail(QStringLiteral("The network printer reset the connection before it "
                                        "took %1 of %2 bytes.")
                             .arg(untaken(state))
-                            .arg(bytes_.size()));
+                            .arg(bytes_.size()),
+                        PrinterFault::droppedConnection);
         }
         fail(QStringLiteral("The network printer reset the connection before it read all %1 "
                             "bytes.")
-                 .arg(bytes_.size()));
+                 .arg(bytes_.size()),
+             PrinterFault::droppedConnection);
     }
 
     void succeed() { report(nullptr); }
-    void fail(const QString& message) { report(makeError<PrinterConnectionError>(message)); }
+    void fail(const QString& message, std::optional<PrinterFault> fault = std::nullopt) {
+        report(makeError<PrinterConnectionError>(message, fault));
+    }
+
+    // The socket's own errors that a person can act on; its text, in English, stays for the log.
+    static std::optional<PrinterFault> faultOf(QAbstractSocket::SocketError error) {
+        switch (error) {
+            case QAbstractSocket::ConnectionRefusedError:
+                return PrinterFault::refused;
+            case QAbstractSocket::SocketTimeoutError:
+                return PrinterFault::timedOut;
+            case QAbstractSocket::HostNotFoundError:
+            case QAbstractSocket::NetworkError:
+                return PrinterFault::unreachable;
+            default:
+                return std::nullopt;
+        }
+    }
 
     void report(std::exception_ptr error) {
         if (reported_) return;
@@ -197,7 +218,7 @@ void sendToNetworkPrinter(const std::optional<QString>& address, const QByteArra
     const QString host = address ? address->trimmed() : QString();
     if (host.isEmpty())
         return done(makeError<PrinterConfigurationError>(
-            QStringLiteral("Network printer IP is not configured.")));
+            QStringLiteral("Network printer IP is not configured."), PrinterFault::notSetUp));
     auto* send = new NetworkSend(bytes, options, std::move(done));
     send->start(host);
 }

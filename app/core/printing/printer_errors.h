@@ -5,17 +5,40 @@
 
 #include "core/errors/app_exception.h"
 
-// A printer that is not set up: shown as "Printer configuration error: " + message.
-class PrinterConfigurationError : public AppException {
+// What went wrong with a printer, where the app itself knows: the notices say it in the
+// user's language, while the message, in English, goes to the log.
+enum class PrinterFault {
+    notSetUp,
+    notAnInstalledUsbPrinter,
+    rejectedJob,
+    refused,
+    timedOut,
+    unreachable,
+    droppedConnection,
+};
+
+// A printer error that may name its fault.
+class PrinterError : public AppException {
 public:
-    using AppException::AppException;
+    explicit PrinterError(QString message, std::optional<PrinterFault> fault = std::nullopt)
+        : AppException(std::move(message)), fault_(fault) {}
+    const std::optional<PrinterFault>& fault() const { return fault_; }
+
+private:
+    std::optional<PrinterFault> fault_;
+};
+
+// A printer that is not set up: shown as "Printer configuration error: " + message.
+class PrinterConfigurationError : public PrinterError {
+public:
+    using PrinterError::PrinterError;
     QString displayText() const override;
 };
 
 // A printer that could not be reached or refused data: "Printer connection error: " + message.
-class PrinterConnectionError : public AppException {
+class PrinterConnectionError : public PrinterError {
 public:
-    using AppException::AppException;
+    using PrinterError::PrinterError;
     QString displayText() const override;
 };
 

@@ -150,8 +150,8 @@ void sendToUsbPrinter(UsbSerialService& service, Clock& clock, const PrinterSett
                       const QByteArray& bytes, DoneCallback done) {
     const QString id = settings.usbDeviceId ? settings.usbDeviceId->trimmed() : QString();
     if (id.isEmpty())
-        return done(
-            makeError<PrinterConfigurationError>(QStringLiteral("USB printer is not selected.")));
+        return done(makeError<PrinterConfigurationError>(
+            QStringLiteral("USB printer is not selected."), PrinterFault::notSetUp));
     const bool full = id.contains(QLatin1Char('|'));
     std::optional<UsbSerialDevice> match;
     try {
@@ -166,7 +166,7 @@ void sendToUsbPrinter(UsbSerialService& service, Clock& clock, const PrinterSett
     }
     if (!match)
         return done(makeError<PrinterConnectionError>(
-            QStringLiteral("Selected USB printer is not connected.")));
+            QStringLiteral("Selected USB printer is not connected."), PrinterFault::unreachable));
     runAttempts(service, clock, *match, std::make_shared<const QByteArray>(bytes),
                 std::make_shared<QList<UsbAttempt>>(
                     buildUsbAttempts(settings.usbDriverType, settings.usbInterfaceNumber)),

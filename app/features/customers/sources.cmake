@@ -5,6 +5,8 @@ tallymar_data_sources(
   data/mappers/customer_mapper.h
   data/repositories/customer_repository_impl.cpp
   data/repositories/customer_repository_impl.h
+  domain/customer_display_name.cpp
+  domain/customer_display_name.h
   domain/entities/customer_entity.h
   domain/repositories/customer_repository.h
   providers/customer_repository_provider.cpp

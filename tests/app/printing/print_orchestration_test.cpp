@@ -1,5 +1,8 @@
 #include <QFileInfo>
+#include <QTcpServer>
+#include <algorithm>
 
+#include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
 #include "support/sample_receipts.h"
 
@@ -54,12 +57,9 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
     };
     const Case cases[] = {
         {[](PrinterSettings& s) { s.usbDeviceId = "1234:5678"; },
-         "Print failed: Printer configuration error: Select an installed USB printer for this "
-         "device.",
-         AppSnackKind::error},
+         "Print failed: Select an installed USB printer for this device.", AppSnackKind::error},
         {[this](PrinterSettings&) { printService.accepts = false; },
-         "Print failed: Printer configuration error: The selected printer rejected the print job.",
-         AppSnackKind::error},
+         "Print failed: The selected printer rejected the print job.", AppSnackKind::error},
         {[this](PrinterSettings&) {
              printService.fail = [] { throw PlatformServiceError("E42", std::nullopt); };
          },
@@ -84,7 +84,7 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
              s = PrinterSettings{};
              s.networkIpAddress = "  ";
          },
-         "Print failed: Printer configuration error: Network printer IP is not configured.",
+         "Print failed: No printer is set up. Choose one in the printer settings.",
          AppSnackKind::error},
     };
     for (const auto& c : cases) {
@@ -96,6 +96,45 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
         EXPECT_EQ(notice(), c.notice);
         EXPECT_EQ(noticeColor(), colorOf(c.kind)) << c.notice.toStdString();
     }
+}
+
+// The printer faults the app names itself read in the user's language, without the error
+// kind's English prefix; the log keeps the whole English text.
+TEST_F(PrintOrchestration, PrinterFaultsAreToldInTheUsersLanguage) {
+    QStringList logged;
+    static QStringList* log = nullptr;
+    log = &logged;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (log != nullptr) log->append(m);
+        });
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, &window);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    transports.network.port = closed.serverPort();
+    closed.close();
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("  "), QStringLiteral("فشلت الطباعة: لم يتم إعداد أي طابعة. اختر طابعة من "
+                                              "إعدادات الطابعة.")},
+        {QStringLiteral("127.0.0.1"),
+         QStringLiteral("فشلت الطباعة: رفضت الطابعة الاتصال. تأكد من أنها قيد التشغيل وأن "
+                        "عنوانها صحيح.")},
+    };
+    for (const auto& [address, shown] : cases) {
+        PrinterSettings s;
+        s.networkIpAddress = address;
+        EXPECT_FALSE(printed(
+            printReceiptWithSelectedPrinterOrNotify(&window, container, sampleReceipt(), s)));
+        EXPECT_EQ(notice(), shown);
+    }
+    qInstallMessageHandler(previous);
+    log = nullptr;
+    EXPECT_TRUE(logged.contains(
+        "Print failed: Printer configuration error: Network printer IP is not configured."))
+        << logged.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const QString& line) {
+        return line.startsWith("Print failed: Printer connection error: ");
+    })) << logged.join('\n').toStdString();
 }
 
 TEST_F(PrintOrchestration, BluetoothPrinterGetsEscPosBytes) {

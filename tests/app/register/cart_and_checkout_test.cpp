@@ -403,6 +403,34 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     Q_UNUSED(entries);
 }
 
+// The walk-in customer reads in the app language in the picker, as in the checkout's field,
+// and is found by that name.
+TEST_F(CheckoutDialogTest, ThePickerNamesTheWalkInCustomerInTheAppLanguage) {
+    addBusiness();
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    addCustomer(QStringLiteral("Alice Smith"), false, QStringLiteral("555-0101"));
+    mount();
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, screen.get());
+    auto customers = container->read(customerRepositoryProvider)->watchByBusiness(business);
+    std::vector<CustomerEntity> list;
+    StreamSubscription sub =
+        customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
+    ASSERT_TRUE(pumpUntil([&] { return list.size() == 2; }));
+    auto* picker =
+        new CustomerPickerSheet(container->read(appThemeProvider), list, std::nullopt, business,
+                                container->read(customerRepositoryProvider), nullptr, screen.get());
+    picker->show();
+    QStringList shown;
+    for (QLabel* name : picker->findChildren<QLabel*>(QStringLiteral("customerEntryName")))
+        shown << name->text();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("عميل عابر"), QStringLiteral("Alice Smith")}));
+    picker->findChild<QLineEdit*>(QStringLiteral("customerSearch"))
+        ->setText(QStringLiteral("عابر"));
+    ASSERT_EQ(picker->filtered().size(), 1u);
+    EXPECT_TRUE(picker->filtered().front().isWalkIn);
+    picker->close();
+}
+
 TEST_F(CheckoutDialogTest, QuickAddStampsWithTheGivenClockAndSaysWhenItFails) {
     addBusiness();
     mount();

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -71,6 +72,60 @@ TEST_F(SaleDetailActions, FindsASaleByNumberRefundsItAndRestoresStock) {
                                     "'sale_refund' AND note = ?"),
                      {QStringLiteral("Refund sale #") + number}),
               2);
+}
+
+// The refund and balance buttons go once they have done their job; the keys still reach the
+// page the person sees: Tab moves within it and Escape leaves it, as after a test print.
+TEST_F(SaleDetailActions, TabAndEscapeStayOnTheDetailAfterARefundOrAPaidBalance) {
+    struct Case {
+        const char* name;
+        bool credit;
+        const char* button;
+    };
+    SalesListScreen* list = mountList();
+    for (const Case& c : {Case{"refund", false, "refundButton"},
+                          Case{"clear balance", true, "clearBalanceButton"}}) {
+        SCOPED_TRACE(c.name);
+        const QString sale = c.credit ? sell({{cake, QStringLiteral("Carrot cake"), 4.0, 2}}, 3.0)
+                                      : sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+        openSaleDetail(list, *container, sale, detailScreens);
+        QPointer<SaleDetailScreen> detail = pushedDetail();
+        ASSERT_NE(detail, nullptr);
+        QApplication::setActiveWindow(window.get());
+        QPushButton* action = button(detail, QLatin1String(c.button));
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(action, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), action);
+        if (c.credit) {
+            settle();
+            auto* pay =
+                static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+            ASSERT_NE(pay, nullptr);
+            pay->submitButton()->click();
+        } else {
+            answerConfirmation(true);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !notice().isEmpty(); }, 20000));
+        waitLoaded(detail);
+        ASSERT_EQ(button(detail, QLatin1String(c.button)), nullptr);
+        // The window is active again once the dialog has gone, as on a desktop.
+        QApplication::setActiveWindow(window.get());
+        const auto onDetail = [&detail] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && (focus == detail || detail->isAncestorOf(focus));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onDetail, 20000));
+        const auto press = [this](Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : window.get(), key);
+        };
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(onDetail());
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&detail] { return detail == nullptr; }, 20000));
+        if (detail) closePushedPage(detail);
+        settle();
+    }
 }
 
 TEST_F(SaleDetailActions, CashiersAreOfferedNoRefundAndWaitersSeeOnlyTheirOwnSales) {

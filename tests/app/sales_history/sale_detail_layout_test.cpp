@@ -60,6 +60,35 @@ TEST_F(SaleDetailLayout, TheHeroChipsShowTheirIcons) {
     EXPECT_EQ(texts[2], QStringLiteral("Amina Diallo"));
 }
 
+// A sale paid in parts stores its methods as "Cash 3.00 · Card 2.00"; an Arabic screen names
+// them as its splits section does, on the list's card and on the detail's chip.
+TEST_F(SaleDetailLayout, ASplitSalesMethodsReadInTheAppLanguageOnTheListAndTheDetail) {
+    std::vector<CartLine> lines{{tea, QStringLiteral("Green tea"), 2.5, 2}};
+    std::vector<SalePaymentSplitInput> payments{{QStringLiteral("Cash"), 3.0},
+                                                {QStringLiteral("Card"), 2.0}};
+    const QString id = await(sales()->completeSale({
+        .businessId = business,
+        .lines = lines,
+        .payments = payments,
+        .paidAmount = 5.0,
+        .saleType = SaleType::cash,
+        .userId = admin.id,
+    }));
+    ASSERT_EQ(text(QStringLiteral("SELECT payment_method FROM sales WHERE id = ?"), {id}),
+              QStringLiteral("Cash 3.00 \u00B7 Card 2.00"));
+    inArabic();
+    const QString shown = QStringLiteral("نقدًا 3.00 \u00B7 بطاقة 2.00");
+    SalesListScreen* list = mountList();
+    ASSERT_EQ(list->timelineModel()->rowCount(), 1);
+    ASSERT_FALSE(list->timelineModel()->row(0).tags.isEmpty());
+    EXPECT_EQ(list->timelineModel()->row(0).tags.front(), shown);
+    SaleDetailScreen* screen = mountDetail(id);
+    QStringList chips;
+    for (QLabel* chip : screen->findChildren<QLabel*>(QStringLiteral("saleHeroChipText")))
+        chips << chip->text();
+    EXPECT_TRUE(chips.contains(shown)) << chips.join(QStringLiteral(" | ")).toStdString();
+}
+
 // The refresh button and F5 load the sale again: a refund made elsewhere shows.
 TEST_F(SaleDetailLayout, TheRefreshButtonAndF5LoadTheSaleAgain) {
     const QString first = sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});

@@ -1,5 +1,9 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/config/app_config.h"
 #include "core/support/cloud_sync_account_api.h"
@@ -238,6 +242,24 @@ TEST_F(SupportFeedbackDialogTest, AMessageNeedsTenCharacters) {
     ASSERT_EQ(server.state().feedback.size(), 1u);
     EXPECT_EQ(server.state().feedback[0]["message"], "1234567890");
     EXPECT_EQ(server.state().feedback[0]["category"], "bug");
+}
+
+// Enter in the contact field, the form's last line, sends what was typed, as the button does.
+TEST_F(SupportFeedbackDialogTest, EnterInTheContactFieldSends) {
+    QDialog* d = open();
+    QPointer<QDialog> alive(d);
+    QApplication::setActiveWindow(d);
+    QTest::mouseClick(child<QPlainTextEdit>(d, "supportMessageField")->viewport(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("The drawer sticks"));
+    auto* contact = child<QLineEdit>(d, "supportContactField");
+    QTest::mouseClick(contact, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), contact);
+    QTest::keyClicks(contact, QStringLiteral("ola@example.com"));
+    QTest::keyClick(contact, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.state().feedback.size() == 1u; }, 20000));
+    EXPECT_EQ(server.state().feedback[0]["message"], "The drawer sticks");
+    EXPECT_EQ(server.state().feedback[0]["contact_email"], "ola@example.com");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || alive->isHidden(); }, 20000));
 }
 
 TEST_F(SupportFeedbackDialogTest, ADeletionRequestNeedsAnEmailButNoMessage) {

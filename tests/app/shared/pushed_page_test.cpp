@@ -177,3 +177,52 @@ TEST(PushedPage, TheFocusComesBackToTheBusyButtonWhenItIsEnabledAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that has done its main action rebuilds: the button that had the focus is removed, or
+// the part that holds it is swapped for a spinner. The focus stays on the page, not on the
+// fields of the window beneath it, so Tab walks the page and Escape leaves it.
+TEST(PushedPage, TheFocusStaysOnThePageWhenItsFocusedPartGoes) {
+    enum class Gone { deleted, hidden };
+    for (const Gone gone : {Gone::deleted, Gone::hidden}) {
+        SCOPED_TRACE(int(gone));
+        QWidget window;
+        window.resize(800, 600);
+        auto* below = new QVBoxLayout(&window);
+        for (int i = 0; i < 3; ++i) below->addWidget(new QLineEdit(&window));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* body = new QWidget(page);
+        auto* action = new QPushButton(QStringLiteral("Refund"), body);
+        (new QVBoxLayout(body))->addWidget(action);
+        column->addWidget(body);
+        auto* other = new QPushButton(QStringLiteral("Print"), page);
+        column->addWidget(other);
+        QPointer<QWidget> watched(page);
+        pushPage(&window, page);
+        QTest::mouseClick(action, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), action);
+
+        if (gone == Gone::deleted) {
+            delete action;
+        } else {
+            body->hide();
+        }
+        const auto onPage = [page] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && (focus == page || page->isAncestorOf(focus));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onPage, 20000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor(onPage, 20000)) << "Tab stays within the page";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        pumpEvents();
+        EXPECT_TRUE(watched.isNull()) << "Escape left the page";
+        delete watched.data();
+    }
+}
+
+}  // namespace

@@ -102,7 +102,6 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     cancel_->setObjectName(QStringLiteral("customerCancelButton"));
     setButtonVariant(cancel_, AppButtonVariant::outlined);
     cancel_->setMinimumHeight(44);
-    cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel_, 1);
     submit_ = new BusyButton(theme.colorScheme, this);
@@ -110,7 +109,8 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     submit_->setObjectName(QStringLiteral("customerSubmitButton"));
     setButtonVariant(submit_, AppButtonVariant::filled);
     submit_->setMinimumHeight(44);
-    submit_->setAutoDefault(false);
+    // Enter in a field saves, as the button does; a focused Cancel still takes its own.
+    submit_->setDefault(true);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(submit_, 2);
     column->addLayout(actions);

@@ -13,6 +13,7 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/customers/domain/customer_display_name.h"
 #include "features/customers/presentation/customer_form_sheet.h"
 #include "features/customers/providers/customer_repository_provider.h"
 #include "l10n/app_localizations.h"
@@ -92,7 +93,7 @@ void CustomerTile::show(const CustomerEntity& customer) {
     icon_->setPixmap(appIcon(customer.isWalkIn ? AppIcon::storefront : AppIcon::person,
                              scheme.onPrimaryContainer, 22)
                          .pixmap(22, 22));
-    name_->setText(customer.name);
+    name_->setText(customerDisplayName(texts, customer));
     badge_->setText(texts.defaultLabel());
     badge_->setVisible(customer.isWalkIn);
     const QString phone = customer.phone.value_or(QString());

@@ -196,7 +196,9 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     submit_->setObjectName(QStringLiteral("expenseDialogSubmit"));
     submit_->setIdle(edit ? texts.save() : texts.add(),
                      appIcon(AppIcon::check, theme.colorScheme.onPrimary, 18));
-    submit_->setAutoDefault(false);
+    // Enter in a field adds or saves, as the button does, rather than falling to the first
+    // button after it (the date, or Cancel); a focused button still takes its own.
+    submit_->setDefault(true);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     column->addLayout(makeDialogActions(cancel_, submit_));
 

@@ -164,6 +164,9 @@ public:
         submit_ = new BusyButton(theme.colorScheme, this, 20);
         submit_->setObjectName(QStringLiteral("supportSubmitButton"));
         connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });
+        // Enter in the contact field sends, as the button does, rather than cancelling the
+        // dialog with the message typed; a focused Cancel still takes its own.
+        submit_->setDefault(true);
         column->addLayout(makeDialogActions(cancel_, submit_));
         fitMessage();
         refresh();

@@ -304,6 +304,9 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     save_->setObjectName(QStringLiteral("staffDialogSave"));
     setButtonVariant(save_, AppButtonVariant::filled);
     buttons->addWidget(save_, 1);
+    // Enter in any field saves, as the button does: as the dialog's first button Cancel would
+    // otherwise be its default and close it, adding nobody. A focused Cancel still takes it.
+    save_->setDefault(true);
     // Two buttons share the dialog's width: narrower insets than a lone filled button leave
     // room for the longer labels ("Mitarbeiter hinzufügen").
     const int half = (maximumWidth() - 2 * kSide - buttons->spacing()) / 2;

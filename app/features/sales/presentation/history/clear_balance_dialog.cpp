@@ -301,7 +301,9 @@ void askBalanceAmount(const AppTheme& theme, QWidget* parent, double current,
         dialog->accept();
     };
     QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, confirm);
+    // Enter is OK: an amount that does not read leaves the dialog open, as the button does,
+    // where Cancel as the first button would close it.
+    ok->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [result, answer = std::move(answer)](int) { answer(*result); });

@@ -64,7 +64,9 @@ void askOrderItemQuantity(const AppTheme& theme, QWidget* parent, int64_t quanti
         dialog->accept();
     };
     QObject::connect(save, &QPushButton::clicked, dialog, confirm);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, confirm);
+    // Enter saves: a quantity of 0 or none leaves the dialog open, as the button does, where
+    // "Remove line", the first button after the field, would take it as a removal.
+    save->setDefault(true);
     QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, result] {
         *result = 0;
         dialog->accept();

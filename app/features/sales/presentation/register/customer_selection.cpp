@@ -14,6 +14,7 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/utils/when_finished.h"
+#include "features/customers/domain/customer_display_name.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
@@ -213,9 +214,11 @@ void CustomerPickerSheet::retranslate() {
 std::vector<CustomerEntity> CustomerPickerSheet::filtered() const {
     if (query_.isEmpty()) return customers_;
     const QString query = query_.toLower();
+    const AppLocalizations& texts = registerTexts(this);
     std::vector<CustomerEntity> out;
     for (const CustomerEntity& c : customers_) {
-        if (c.name.toLower().contains(query) || (c.phone && c.phone->contains(query))) {
+        if (customerDisplayName(texts, c).toLower().contains(query) ||
+            (c.phone && c.phone->contains(query))) {
             out.push_back(c);
         }
     }
@@ -253,8 +256,9 @@ void CustomerPickerSheet::refreshList() {
         entry->setObjectName(QStringLiteral("customerEntry"));
         entry->setProperty("customerId", customer.id);
         entry->setProperty("checked", checked);
-        entry->setAccessibleName(hasPhone ? customer.name + QLatin1Char(' ') + *customer.phone
-                                          : customer.name);
+        const QString shownName = customerDisplayName(registerTexts(this), customer);
+        entry->setAccessibleName(hasPhone ? shownName + QLatin1Char(' ') + *customer.phone
+                                          : shownName);
         setButtonVariant(entry, AppButtonVariant::text);
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(8, 8, 8, 8);
@@ -271,7 +275,7 @@ void CustomerPickerSheet::refreshList() {
         row->addWidget(avatar);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
-        QLabel* name = makeLabel(customer.name, theme_.textTheme.bodyLarge, entry, QColor());
+        QLabel* name = makeLabel(shownName, theme_.textTheme.bodyLarge, entry, QColor());
         name->setObjectName(QStringLiteral("customerEntryName"));
         QFont semiBold = name->font();
         semiBold.setWeight(QFont::DemiBold);
