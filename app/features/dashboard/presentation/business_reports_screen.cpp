@@ -124,8 +124,11 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     page_->setBody(body_);
 
     // The filter panel, built once and placed into each layout of the report.
+    // Hidden until the first report takes it in: shown as the screen's own child it would sit
+    // over the app bar's corner while the report loads.
     filters_ = new QFrame(this);
     filters_->setObjectName(QStringLiteral("reportsFilters"));
+    filters_->hide();
     markAsCard(filters_);
     auto* filterColumn = new QVBoxLayout(filters_);
     filterColumn->setContentsMargins(12, 12, 12, 12);
