@@ -17,6 +17,7 @@
 #include "core/services/share_service.h"
 #include "dashboard_fixture.h"
 #include "features/dashboard/presentation/report_charts.h"
+#include "features/dashboard/presentation/report_row_tiles.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
@@ -331,9 +332,8 @@ TEST_F(BusinessReportsScreenTest, ArabicCardsReadFromTheRight) {
               Qt::AlignRight | Qt::AlignAbsolute);
     scrollTo(screen, "reportInventoryCard");
     QStringList chips;
-    for (QLabel* chip : screen->findChildren<QLabel*>(QStringLiteral("reportChip"))) {
-        chips << chip->text();
-    }
+    for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("reportChips")))
+        if (auto* chipRow = dynamic_cast<ReportChipRow*>(row)) chips << chipRow->texts();
     const QString plusFive = QChar(0x2066) + QStringLiteral("+5") + QChar(0x2069);
     const QString minusTwo = QChar(0x2066) + QStringLiteral("-2") + QChar(0x2069);
     EXPECT_TRUE(chips.join('|').contains(plusFive)) << chips.join('|').toStdString();

@@ -1,14 +1,16 @@
 #include "features/dashboard/presentation/report_row_tiles.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/utils/money_format.h"
 #include "features/dashboard/presentation/report_charts.h"
 #include "l10n/app_localizations.h"
-#include "shared/flow_layout.h"
 #include "shared/layout_start_text.h"
 #include "shared/lazy_row_list.h"
 #include "shared/ui_support.h"
@@ -111,44 +113,133 @@ QString movementValue(int64_t v) {
 
 }  // namespace
 
-ReportMovementTile::ReportMovementTile(const AppTheme& theme, QWidget* parent)
-    : QFrame(parent), theme_(theme) {
+ReportChipRow::ReportChipRow(const AppTheme& theme, QWidget* parent)
+    : QWidget(parent), theme_(theme) {
+    setObjectName(QStringLiteral("reportChips"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ReportChipRow::setChips(std::vector<Chip> chips) {
+    chips_ = std::move(chips);
+    updateGeometry();
+    update();
+}
+
+QStringList ReportChipRow::texts() const {
+    QStringList out;
+    for (const Chip& chip : chips_) out << chip.label + QStringLiteral(": ") + chip.value;
+    return out;
+}
+
+QFont ReportChipRow::labelFont() const {
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() * 0.83 : 10);
+    return f;
+}
+
+QFont ReportChipRow::valueFont() const {
+    QFont f = font();
+    f.setBold(true);
+    return f;
+}
+
+int ReportChipRow::chipWidth(const Chip& chip) const {
+    return QFontMetrics(labelFont()).horizontalAdvance(chip.label + QStringLiteral(": ")) +
+           QFontMetrics(valueFont()).horizontalAdvance(chip.value);
+}
+
+int ReportChipRow::lineHeight() const {
+    return std::max(QFontMetrics(labelFont()).height(), QFontMetrics(valueFont()).height());
+}
+
+int ReportChipRow::arrange(int width, std::vector<QRect>* places) const {
+    constexpr int kAcross = 10, kBetweenLines = 6;
+    const int line = lineHeight();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0;
+    for (const Chip& chip : chips_) {
+        const int w = chipWidth(chip);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += line + kBetweenLines;
+        }
+        if (places) places->push_back(QRect(rtl ? width - x - w : x, y, w, line));
+        x += w + kAcross;
+    }
+    return chips_.empty() ? 0 : y + line;
+}
+
+int ReportChipRow::heightForWidth(int width) const { return arrange(width, nullptr); }
+
+QSize ReportChipRow::sizeHint() const {
+    int width = 0;
+    for (const Chip& chip : chips_) width += chipWidth(chip) + (width > 0 ? 10 : 0);
+    return {width, lineHeight()};
+}
+
+QSize ReportChipRow::minimumSizeHint() const {
+    int widest = 0;
+    for (const Chip& chip : chips_) widest = std::max(widest, chipWidth(chip));
+    return {widest, lineHeight()};
+}
+
+void ReportChipRow::paintEvent(QPaintEvent*) {
+    const AppColorScheme& c = theme_.colorScheme;
+    std::vector<QRect> places;
+    arrange(width(), &places);
+    QPainter p(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QFontMetrics labels(labelFont());
+    for (size_t i = 0; i < chips_.size(); ++i) {
+        const Chip& chip = chips_[i];
+        const QRect& place = places[i];
+        const QString label = chip.label + QStringLiteral(": ");
+        const int labelWidth = labels.horizontalAdvance(label);
+        // The label first in the reading direction, the value after it.
+        const QRect labelRect(rtl ? place.right() - labelWidth + 1 : place.left(), place.top(),
+                              labelWidth, place.height());
+        const QRect valueRect(rtl ? place.left() : place.left() + labelWidth, place.top(),
+                              place.width() - labelWidth, place.height());
+        p.setFont(labelFont());
+        p.setPen(c.onSurfaceVariant);
+        p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, label);
+        p.setFont(valueFont());
+        p.setPen(chip.highlighted ? c.primary : c.onSurface);
+        p.drawText(valueRect, Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, chip.value);
+    }
+}
+
+void ReportChipRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        updateGeometry();
+}
+
+ReportMovementTile::ReportMovementTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     styleAsOutlinedTile(theme, this);
     auto* inner = new QVBoxLayout(this);
     inner->setContentsMargins(12, 10, 12, 10);
     name_ = startText(theme, theme.textTheme.bodyMedium, this, Tone::normal, true,
                       "reportMovementName");
     inner->addWidget(name_);
-    auto* chips = new QWidget(this);
-    auto* flow = new FlowLayout(chips, 10);
-    for (size_t i = 0; i <= ReportReasonTotals::size(); ++i) {
-        auto* chip = new QLabel(chips);
-        chip->setObjectName(QStringLiteral("reportChip"));
-        chip->setTextFormat(Qt::RichText);
-        flow->addWidget(chip);
-        chips_ << chip;
-    }
-    inner->addWidget(chips);
+    chips_ = new ReportChipRow(theme, this);
+    inner->addWidget(chips_);
 }
 
 void ReportMovementTile::set(const InventoryMovementRow& r) {
-    const AppColorScheme& c = theme_.colorScheme;
     const AppLocalizations& t = textsFor(this);
-    const auto chip = [&](QLabel* label, const QString& name, const QString& value,
-                          bool highlighted) {
-        label->setText(QStringLiteral("<span style='color:%1;font-size:small'>%2: </span>"
-                                      "<b style='color:%3'>%4</b>")
-                           .arg(c.onSurfaceVariant.name(), name.toHtmlEscaped(),
-                                highlighted ? c.primary.name() : c.onSurface.name(),
-                                value.toHtmlEscaped()));
-    };
     name_->setText(r.name);
-    const QStringList& codes = reportReasonCodes();
-    for (int i = 0; i < codes.size(); ++i) {
-        chip(chips_[i], localizedStockAdjustmentReason(t, codes[i]),
-             isolateLeftToRight(layoutDirection(), movementValue(r.byReason.at(codes[i]))), false);
+    std::vector<ReportChipRow::Chip> chips;
+    chips.reserve(ReportReasonTotals::size() + 1);
+    for (const QString& code : reportReasonCodes()) {
+        chips.push_back({localizedStockAdjustmentReason(t, code),
+                         isolateLeftToRight(layoutDirection(), movementValue(r.byReason.at(code))),
+                         false});
     }
-    chip(chips_.last(), t.closingStock(), QString::number(r.closingStock), true);
+    chips.push_back({t.closingStock(), QString::number(r.closingStock), true});
+    chips_->setChips(std::move(chips));
 }
 
 QString ReportMovementTile::shapeOf(const InventoryMovementRow& r) {

@@ -52,6 +52,42 @@ private:
     QLabel* amount_;
 };
 
+// Chips of a label and a value, in lines that wrap: the label and ": " small and muted, the
+// value bold. Painted and measured by their fonts alone, so a list that measures a row for
+// each shape of its figures measures quickly.
+class ReportChipRow : public QWidget {
+public:
+    struct Chip {
+        QString label;
+        QString value;
+        bool highlighted = false;
+    };
+    ReportChipRow(const AppTheme& theme, QWidget* parent);
+    void setChips(std::vector<Chip> chips);
+    // Each chip as it reads: "label: value".
+    QStringList texts() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    QFont valueFont() const;
+    int chipWidth(const Chip& chip) const;
+    int lineHeight() const;
+    // Each chip's place, lines filled from the start side; returns the height.
+    int arrange(int width, std::vector<QRect>* places) const;
+
+    AppTheme theme_;
+    std::vector<Chip> chips_;
+};
+
 // A product's stock movement: its name over a chip per reason and the closing stock.
 class ReportMovementTile : public QFrame {
 public:
@@ -61,9 +97,8 @@ public:
     static QString shapeOf(const InventoryMovementRow& row);
 
 private:
-    AppTheme theme_;
     QLabel* name_;
-    QList<QLabel*> chips_;
+    ReportChipRow* chips_;
 };
 
 // A low-stock product: a warning, the name over its stock and minimum, the shortfall at the end.
