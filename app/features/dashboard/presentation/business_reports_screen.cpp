@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -305,9 +306,19 @@ void BusinessReportsScreen::load() {
 
 void BusinessReportsScreen::showLoaded() {
     if (!isMounted(this)) return;
-    if (!model_->error()) rebuildReport();
-    showState();
-    emit loaded();
+    if (model_->error()) {
+        showState();
+        emit loaded();
+        return;
+    }
+    rebuildReport();
+    // Shown in a turn of its own: building the cards and showing them (their styles, the
+    // first layout) are each a stretch of the UI thread, and a key pressed meanwhile is
+    // handled between them.
+    QTimer::singleShot(0, this, [this] {
+        showState();
+        emit loaded();
+    });
 }
 
 void BusinessReportsScreen::showState() {
