@@ -21,6 +21,7 @@
 #include "../perf/bench_waits.h"
 #include "../perf/paired_timing.h"
 #include "../perf/shop_file.h"
+#include "../perf/stall_meter.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/local_date_times.h"
@@ -101,27 +102,6 @@ protected:
             painted = true;
         return false;
     }
-};
-
-// The longest gap between two turns of the UI thread's event loop.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longestMs() {
-        longest_ = std::max(longest_, clock_.restart());
-        return longest_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
 };
 
 struct Opening {

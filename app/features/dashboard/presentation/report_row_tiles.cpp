@@ -80,29 +80,35 @@ void ReportBarTile::set(const QString& label, const QString& detail, const QStri
     track_->setFraction(fraction);
 }
 
-ReportPaymentTile::ReportPaymentTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+ReportIconTile::ReportIconTile(const AppTheme& theme, AppIcon icon, const QColor& iconColor,
+                               Names names, Tone trailingTone, QWidget* parent)
+    : QFrame(parent) {
     styleAsOutlinedTile(theme, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(reportIcon(AppIcon::payments, theme.colorScheme.primary, 20, this));
+    row->addWidget(reportIcon(icon, iconColor, 20, this));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    method_ = startText(theme, theme.textTheme.bodyMedium, this, Tone::normal, true,
-                        "reportPaymentMethod");
-    texts->addWidget(method_);
-    count_ =
-        startText(theme, theme.textTheme.bodySmall, this, Tone::muted, false, "reportPaymentCount");
-    texts->addWidget(count_);
+    title_ = startText(theme, theme.textTheme.bodyMedium, this, Tone::normal, true, names.title);
+    texts->addWidget(title_);
+    detail_ = startText(theme, theme.textTheme.bodySmall, this, Tone::muted, false, names.detail);
+    texts->addWidget(detail_);
     row->addLayout(texts, 1);
-    amount_ = reportText(theme, QString(), theme.textTheme.bodyMedium, this, Tone::normal, true);
-    row->addWidget(amount_);
+    trailing_ = reportText(theme, QString(), theme.textTheme.bodyMedium, this, trailingTone, true);
+    if (names.trailing != nullptr) trailing_->setObjectName(QLatin1String(names.trailing));
+    row->addWidget(trailing_);
+}
+
+ReportPaymentTile::ReportPaymentTile(const AppTheme& theme, QWidget* parent)
+    : ReportIconTile(theme, AppIcon::payments, theme.colorScheme.primary,
+                     {"reportPaymentMethod", "reportPaymentCount", nullptr}, Tone::normal, parent) {
 }
 
 void ReportPaymentTile::set(const PaymentMethodRow& r, const QString& currency) {
-    method_->setText(r.method);
-    count_->setText(QString::number(r.salesCount) +
-                    (r.salesCount == 1 ? QStringLiteral(" sale") : QStringLiteral(" sales")));
-    amount_->setText(formatMoney(currency, r.amount));
+    title_->setText(r.method);
+    detail_->setText(QString::number(r.salesCount) +
+                     (r.salesCount == 1 ? QStringLiteral(" sale") : QStringLiteral(" sales")));
+    trailing_->setText(formatMoney(currency, r.amount));
 }
 
 namespace {
@@ -250,31 +256,17 @@ QString ReportMovementTile::shapeOf(const InventoryMovementRow& r) {
     return shape;
 }
 
-ReportLowStockTile::ReportLowStockTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
-    styleAsOutlinedTile(theme, this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(reportIcon(AppIcon::warning, theme.colorScheme.error, 20, this));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    name_ = startText(theme, theme.textTheme.bodyMedium, this, Tone::normal, true,
-                      "reportLowStockName");
-    texts->addWidget(name_);
-    detail_ = startText(theme, theme.textTheme.bodySmall, this, Tone::muted, false,
-                        "reportLowStockDetail");
-    texts->addWidget(detail_);
-    row->addLayout(texts, 1);
-    shortfall_ = reportText(theme, QString(), theme.textTheme.bodyMedium, this, Tone::error, true);
-    shortfall_->setObjectName(QStringLiteral("reportShortfall"));
-    row->addWidget(shortfall_);
-}
+ReportLowStockTile::ReportLowStockTile(const AppTheme& theme, QWidget* parent)
+    : ReportIconTile(theme, AppIcon::warning, theme.colorScheme.error,
+                     {"reportLowStockName", "reportLowStockDetail", "reportShortfall"}, Tone::error,
+                     parent) {}
 
 void ReportLowStockTile::set(const LowStockRow& r) {
-    name_->setText(r.name);
+    title_->setText(r.name);
     detail_->setText(QStringLiteral("Stock %1 / Min %2").arg(r.stockQty).arg(r.threshold));
     const int64_t shortfall = r.threshold - r.stockQty;
-    shortfall_->setText(shortfall >= 1 ? QStringLiteral("-") + QString::number(shortfall)
-                                       : QStringLiteral("0"));
+    trailing_->setText(shortfall >= 1 ? QStringLiteral("-") + QString::number(shortfall)
+                                      : QStringLiteral("0"));
 }
 
 LazyRowList* lazyReportRows(int count, std::function<QWidget*(QWidget*)> make,

@@ -40,16 +40,26 @@ private:
     QLabel* trailing_;
 };
 
+// An outlined row: an icon, a bold title over a muted detail, and a bold figure at the end.
+class ReportIconTile : public QFrame {
+protected:
+    struct Names {
+        const char* title;
+        const char* detail;
+        const char* trailing;
+    };
+    ReportIconTile(const AppTheme& theme, AppIcon icon, const QColor& iconColor, Names names,
+                   Tone trailingTone, QWidget* parent);
+    QLabel* title_;
+    QLabel* detail_;
+    QLabel* trailing_;
+};
+
 // A payment method's total: its name over its count of payments, the amount at the end.
-class ReportPaymentTile : public QFrame {
+class ReportPaymentTile : public ReportIconTile {
 public:
     ReportPaymentTile(const AppTheme& theme, QWidget* parent);
     void set(const PaymentMethodRow& row, const QString& currency);
-
-private:
-    QLabel* method_;
-    QLabel* count_;
-    QLabel* amount_;
 };
 
 // Chips of a label and a value, in lines that wrap: the label and ": " small and muted, the
@@ -102,15 +112,10 @@ private:
 };
 
 // A low-stock product: a warning, the name over its stock and minimum, the shortfall at the end.
-class ReportLowStockTile : public QFrame {
+class ReportLowStockTile : public ReportIconTile {
 public:
     ReportLowStockTile(const AppTheme& theme, QWidget* parent);
     void set(const LowStockRow& row);
-
-private:
-    QLabel* name_;
-    QLabel* detail_;
-    QLabel* shortfall_;
 };
 
 // `count` rows, `spacing` apart, as tiles made by `make` and bound to a row by `bind`; rows of
