@@ -9,4 +9,5 @@ tallymar_bench_sources(
   plain_sqlite.h
   shop_file.cpp
   shop_file.h
+  stall_meter.h
 )

@@ -21,6 +21,7 @@
 #include "../perf/bench_waits.h"
 #include "../perf/busy_disk.h"
 #include "../perf/paired_timing.h"
+#include "../perf/stall_meter.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/local_date_times.h"
@@ -92,25 +93,6 @@ struct Shop {
                 {},
                 std::make_shared<ProductCsvImportActivity>()};
     }
-};
-
-// The longest gap between two turns of the UI thread's event loop, from a timer asking every
-// 5 ms (so 5 ms is no stall at all).
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
 };
 
 // One import into a new shop of `before` products, with the Products screen shown or, for

@@ -42,4 +42,6 @@ tallymar_app_sources(
   presentation/dashboard_tiles.h
   presentation/report_charts.cpp
   presentation/report_charts.h
+  presentation/report_row_tiles.cpp
+  presentation/report_row_tiles.h
 )

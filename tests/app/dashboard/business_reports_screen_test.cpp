@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
@@ -15,6 +17,7 @@
 #include "core/services/share_service.h"
 #include "dashboard_fixture.h"
 #include "features/dashboard/presentation/report_charts.h"
+#include "features/dashboard/presentation/report_row_tiles.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
@@ -76,6 +79,23 @@ protected:
         addExpense(QStringLiteral("Rent"), 400, now.addDays(-2));
         addAdjustment(rice, 5, QStringLiteral("purchase"), now.addDays(-3));
         addAdjustment(rice, -2, QStringLiteral("pos_sale"), now.addSecs(-60));
+    }
+    // `count` tracked products under the threshold, "Low 0001" lowest and "Low <count>" last.
+    void addLowStock(int count) {
+        exec(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                 "INSERT INTO products (id, business_id, name, price, cost_price, stock_qty, "
+                 "created_at, updated_at) SELECT lower(hex(randomblob(16))), ?, "
+                 "printf('Low %04d', i), 100, 50, i - ?, 1700000000, 1700000000 FROM n"),
+             {int64_t(count), business, int64_t(count)});
+    }
+    // Scrolls the report until `name` is in sight and lets its rows be made.
+    void scrollTo(BusinessReportsScreen* screen, const char* name) {
+        auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("reportsScroll"));
+        QWidget* target = screen->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(target, nullptr) << name;
+        scroll->ensureWidgetVisible(target, 0, 0);
+        pump();
     }
     RecordingShare share;
     StaffEntity admin;
@@ -310,10 +330,10 @@ TEST_F(BusinessReportsScreenTest, ArabicCardsReadFromTheRight) {
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
               Qt::AlignRight | Qt::AlignAbsolute);
+    scrollTo(screen, "reportInventoryCard");
     QStringList chips;
-    for (QLabel* chip : screen->findChildren<QLabel*>(QStringLiteral("reportChip"))) {
-        chips << chip->text();
-    }
+    for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("reportChips")))
+        if (auto* chipRow = dynamic_cast<ReportChipRow*>(row)) chips << chipRow->texts();
     const QString plusFive = QChar(0x2066) + QStringLiteral("+5") + QChar(0x2069);
     const QString minusTwo = QChar(0x2066) + QStringLiteral("-2") + QChar(0x2069);
     EXPECT_TRUE(chips.join('|').contains(plusFive)) << chips.join('|').toStdString();
@@ -323,6 +343,74 @@ TEST_F(BusinessReportsScreenTest, ArabicCardsReadFromTheRight) {
     const QColor track = AppTheme::light().colorScheme.surfaceContainerHighest;
     EXPECT_EQ(hex(pixelAt(bar, QPoint(8, bar->height() / 2))), hex(track));
     EXPECT_NE(hex(pixelAt(bar, QPoint(bar->width() - 8, bar->height() / 2))), hex(track));
+}
+
+// A shop with thousands of products under their minimum: the low-stock card lists every one,
+// yet makes the tiles of a screenful only; the end of the list comes into sight by scrolling.
+TEST_F(BusinessReportsScreenTest, LowStockListsThousandsFromAScreenfulOfTiles) {
+    addLowStock(3000);
+    BusinessReportsScreen* screen = open();
+    ASSERT_TRUE(screen->bundle());
+    ASSERT_EQ(screen->bundle()->lowStock.size(), 3000u);
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("reportLowStockCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_LT(card->findChildren<QLabel*>().size(), 200);
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("reportsScroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    pump();
+    const auto shows = [card](const QString& text) {
+        for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("reportLowStockName")))
+            if (label->isVisibleTo(card) && label->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(QStringLiteral("Low 3000")));
+    EXPECT_FALSE(shows(QStringLiteral("Low 0001")));
+    EXPECT_LT(card->findChildren<QLabel*>().size(), 200);
+}
+
+// While the first report loads, nothing of it shows: the filter panel waits for its place in
+// the report instead of sitting over the app bar's corner.
+TEST_F(BusinessReportsScreenTest, NothingCoversTheAppBarWhileTheReportLoads) {
+    fillShop();
+    auto* screen = new BusinessReportsScreen(*container);
+    screen->setParent(window.get());
+    screen->setGeometry(0, 0, 1280, 800);
+    window->resize(1280, 800);
+    window->show();
+    screen->show();
+    ASSERT_TRUE(screen->isLoading());
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("reportsFilters"))->isVisible());
+    waitForLoad(screen);
+    QWidget* filters = screen->findChild<QWidget*>(QStringLiteral("reportsFilters"));
+    EXPECT_TRUE(filters->isVisible());
+    EXPECT_TRUE(
+        screen->findChild<QWidget*>(QStringLiteral("reportsContent"))->isAncestorOf(filters));
+}
+
+// In an Arabic window a low-stock row starts at the right like the other cards' rows, its
+// shortfall at the left, whatever script the product's name is in.
+TEST_F(BusinessReportsScreenTest, ArabicLowStockRowsStartOnTheRight) {
+    fillShop();
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    BusinessReportsScreen* screen = open(1400);
+    scrollTo(screen, "reportLowStockCard");
+    const auto shown = [screen](const char* name) -> QLabel* {
+        for (QLabel* label : screen->findChildren<QLabel*>(QLatin1String(name)))
+            if (label->isVisibleTo(screen)) return label;
+        return nullptr;
+    };
+    for (const char* name : {"reportLowStockName", "reportLowStockDetail"}) {
+        QLabel* label = shown(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                  Qt::AlignRight | Qt::AlignAbsolute)
+            << name;
+    }
+    QLabel* gap = shown("reportShortfall");
+    QLabel* name = shown("reportLowStockName");
+    ASSERT_NE(gap, nullptr);
+    EXPECT_LT(gap->mapTo(screen, QPoint(0, 0)).x(), name->mapTo(screen, QPoint(0, 0)).x());
 }
 
 TEST_F(BusinessReportsScreenTest, TheTitleStartsWithAnInsightsTile) {

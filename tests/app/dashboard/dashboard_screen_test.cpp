@@ -148,6 +148,8 @@ TEST_F(DashboardOverMidnightTest, TodaysFiguresStartAgainAtTheNextDayWithoutAnyC
     EXPECT_EQ(screen->statGrid()->card(2)->valueText(), "1");
 }
 
+// The columns follow the card area's width; the grid spans it, and a card is never taller
+// than at a grid of 520 (two columns) or 1040 (four).
 TEST_F(DashboardScreenTest, StatGridColumnsFollowTheCardAreaWidth) {
     addBusiness();
     DashboardScreen* screen = open();
@@ -155,14 +157,38 @@ TEST_F(DashboardScreenTest, StatGridColumnsFollowTheCardAreaWidth) {
     const struct {
         int width;
         int columns;
-        int gridWidth;
-    } cases[] = {{599, 1, 599}, {600, 2, 520}, {899, 2, 520}, {900, 4, 900}, {2000, 4, 1040}};
+        int cardHeight;  // 0: as its content needs
+    } cases[] = {{599, 1, 0},   {600, 2, 167},  {899, 2, 167},
+                 {900, 4, 139}, {1040, 4, 162}, {2000, 4, 162}};
     for (const auto& c : cases) {
         grid->resize(c.width, grid->height());
         grid->relayout();
         EXPECT_EQ(grid->columns(), c.columns) << c.width;
-        EXPECT_EQ(grid->gridRect().width(), c.gridWidth) << c.width;
-        EXPECT_NEAR(grid->gridRect().center().x(), c.width / 2, 1) << c.width;
+        EXPECT_EQ(grid->gridRect().width(), c.width) << c.width;
+        EXPECT_EQ(grid->gridRect().left(), 0) << c.width;
+        if (c.cardHeight > 0) EXPECT_EQ(grid->card(0)->height(), c.cardHeight) << c.width;
+    }
+}
+
+// At the window widths of a laptop the stat cards' row lines up with the sections below it,
+// with no empty band at either side.
+TEST_F(DashboardScreenTest, StatCardsLineUpWithTheSectionsBelow) {
+    addBusiness();
+    signIn(addStaff("Ben", StaffRole::admin));
+    DashboardScreen* screen = open(1024);
+    for (int width : {1024, 1280}) {
+        resize(screen, width);
+        auto* tile = screen->findChild<QWidget*>(QStringLiteral("dashboardTile"));
+        ASSERT_NE(tile, nullptr);
+        QWidget* sections = tile->parentWidget();
+        const QRect below(sections->mapTo(screen, QPoint(0, 0)), sections->size());
+        QRect cards;
+        for (int i = 0; i < 4; ++i) {
+            DashboardStatCard* card = screen->statGrid()->card(i);
+            cards |= QRect(card->mapTo(screen, QPoint(0, 0)), card->size());
+        }
+        EXPECT_EQ(cards.left(), below.left()) << width;
+        EXPECT_EQ(cards.right(), below.right()) << width;
     }
 }
 

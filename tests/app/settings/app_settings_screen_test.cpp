@@ -2,9 +2,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "core/providers/preferences_providers.h"
 #include "desktop/system_color_scheme.h"
@@ -117,6 +121,40 @@ TEST_F(AppSettingsScreenTest, ThemeAndLanguageReachTheWholeAppAtOnce) {
     screen->close();
     settle();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A language chosen with the keyboard keeps the page where it was: while the choice is saved
+// the list does not jump to the next control, and the field has the focus again after.
+TEST_F(AppSettingsScreenTest, ALanguageChosenByKeyKeepsThePageWhereItWas) {
+    await(notifierOf(*container, appLocalePreferenceProvider)
+              .setPreference(AppLocalePreference::english));
+    TallymarApp app(*container, TallymarAppEnvironment{std::make_shared<LightScheme>(),
+                                                       QList<QLocale>{QLocale("en")}, false});
+    app.resize(1280, 560);
+    app.show();
+    auto* screen = new AppSettingsScreen(*container, false);
+    pushPage(app.appView(), screen);
+    settle();
+    auto* list = child<QScrollArea>(screen, "appSettingsList");
+    auto* language = child<QComboBox>(screen, "languageField");
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the list scrolls at this height";
+    list->ensureWidgetVisible(language, 0, 0);
+    settle();
+    const int before = list->verticalScrollBar()->value();
+    QTest::mouseClick(language, Qt::LeftButton);
+    settle();
+    language->hidePopup();
+    settle();
+    ASSERT_TRUE(language->hasFocus());
+    QTest::keyClick(language, Qt::Key_Down);
+    EXPECT_EQ(list->verticalScrollBar()->value(), before) << "while the choice is saved";
+    ASSERT_TRUE(pumpUntil([&] { return language->isEnabled(); }));
+    settle();
+    EXPECT_EQ(store->getString(kLocalePreferenceKey), "fr");
+    EXPECT_EQ(list->verticalScrollBar()->value(), before);
+    EXPECT_TRUE(language->hasFocus());
+    screen->close();
+    settle();
 }
 
 TEST_F(AppSettingsScreenTest, AFailedWriteSaysSoAndFreesItsControl) {

@@ -9,10 +9,10 @@
 #include "core/utils/money_format.h"
 #include "features/dashboard/domain/reports/report_chart_model.h"
 #include "features/dashboard/presentation/report_charts.h"
+#include "features/dashboard/presentation/report_row_tiles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
-#include "shared/flow_layout.h"
-#include "shared/layout_start_text.h"
+#include "shared/lazy_row_list.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_style_sheet.h"
@@ -23,15 +23,11 @@ namespace {
 
 QLabel* text(const AppTheme& theme, const QString& value, const AppTextStyle& style,
              QWidget* parent, Tone tone = Tone::normal, bool bold = false) {
-    QLabel* label = makeLabel(theme, value, style, parent, tone);
-    if (bold) label->setFont(fontOf(style, true));
-    return label;
+    return reportText(theme, value, style, parent, tone, bold);
 }
 
 QLabel* icon(AppIcon which, const QColor& color, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(appIcon(which, color, size).pixmap(size, size));
-    return label;
+    return reportIcon(which, color, size, parent);
 }
 
 // A titled card; the content goes into the returned column.
@@ -61,26 +57,8 @@ QLabel* emptyText(const AppTheme& theme, const QString& value, QWidget* parent) 
 
 QWidget* barRow(const AppTheme& theme, const QString& label, const QString& detail,
                 const QString& trailing, double fraction, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("reportBarRow"));
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QLabel* name = text(theme, label, theme.textTheme.bodyMedium, row, Tone::normal, true);
-    name->setObjectName(QStringLiteral("reportBarLabel"));
-    column->addWidget(name);
-    column->addSpacing(4);
-    column->addWidget(new ReportBarTrack(theme, fraction, 10, row));
-    column->addSpacing(5);
-    auto* line = new QHBoxLayout();
-    QLabel* d = text(theme, detail, theme.textTheme.bodySmall, row, Tone::muted);
-    d->setObjectName(QStringLiteral("reportBarDetail"));
-    // The start side of the page, whatever script the detail is in: a Latin detail in a
-    // right-to-left page would otherwise run up against the trailing figure.
-    alignByLayoutDirection(d, Qt::AlignLeading | Qt::AlignVCenter);
-    line->addWidget(d, 1);
-    line->addWidget(text(theme, trailing, theme.textTheme.bodySmall, row, Tone::normal, true));
-    column->addLayout(line);
+    auto* row = new ReportBarTile(theme, parent);
+    row->set(label, detail, trailing, fraction);
     return row;
 }
 
@@ -133,15 +111,6 @@ QWidget* twoTiles(QWidget* a, QWidget* b, QWidget* parent) {
     row->addWidget(a, 1);
     row->addWidget(b, 1);
     return host;
-}
-
-QWidget* outlinedTile(const AppTheme& theme, QWidget* parent) {
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(QStringLiteral("reportOutlinedTile"));
-    tile->setStyleSheet(QStringLiteral("#reportOutlinedTile { border: 1px solid %1; "
-                                       "border-radius: 12px; }")
-                            .arg(theme.colorScheme.outlineVariant.name()));
-    return tile;
 }
 
 QString qty(int64_t n) { return QStringLiteral("Qty ") + QString::number(n); }
@@ -368,10 +337,12 @@ QWidget* categoryPerformance(const AppTheme& theme, const ReportBundle& b, const
     }
     const double top =
         largest(b.categoryPerformance, [](const CategoryPerformanceRow& r) { return r.revenue; });
-    for (const CategoryPerformanceRow& r : b.categoryPerformance) {
-        column->addWidget(barRow(theme, r.name, formatMoney(currency, r.revenue), qty(r.quantity),
-                                 reportBarFraction(r.revenue, top), frame));
-    }
+    column->addWidget(lazyReportRows<ReportBarTile>(
+        theme, b.categoryPerformance, 10, frame,
+        [currency, top](ReportBarTile* tile, const CategoryPerformanceRow& r) {
+            tile->set(r.name, formatMoney(currency, r.revenue), qty(r.quantity),
+                      reportBarFraction(r.revenue, top));
+        }));
     return frame;
 }
 
@@ -388,13 +359,15 @@ QWidget* staffPerformance(const AppTheme& theme, const ReportBundle& b, const QS
     }
     const double top =
         largest(b.staffPerformance, [](const StaffPerformanceRow& r) { return r.revenue; });
-    for (const StaffPerformanceRow& r : b.staffPerformance) {
-        column->addWidget(barRow(theme, r.name,
-                                 formatMoney(currency, r.revenue) + QStringLiteral(" · ") +
-                                     QString::number(r.salesCount) + QStringLiteral(" tx · AOV ") +
-                                     formatMoney(currency, r.averageSale),
-                                 qty(r.salesCount), reportBarFraction(r.revenue, top), frame));
-    }
+    column->addWidget(lazyReportRows<ReportBarTile>(
+        theme, b.staffPerformance, 10, frame,
+        [currency, top](ReportBarTile* tile, const StaffPerformanceRow& r) {
+            tile->set(r.name,
+                      formatMoney(currency, r.revenue) + QStringLiteral(" · ") +
+                          QString::number(r.salesCount) + QStringLiteral(" tx · AOV ") +
+                          formatMoney(currency, r.averageSale),
+                      qty(r.salesCount), reportBarFraction(r.revenue, top));
+        }));
     return frame;
 }
 
@@ -437,27 +410,11 @@ QWidget* paymentMethods(const AppTheme& theme, const ReportBundle& b, const QStr
         return frame;
     }
     column->setSpacing(8);
-    for (const PaymentMethodRow& r : b.paymentMethods) {
-        QWidget* tile = outlinedTile(theme, frame);
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(icon(AppIcon::payments, theme.colorScheme.primary, 20, tile));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(0);
-        texts->addWidget(
-            text(theme, r.method, theme.textTheme.bodyMedium, tile, Tone::normal, true));
-        QLabel* count =
-            text(theme,
-                 QString::number(r.salesCount) +
-                     (r.salesCount == 1 ? QStringLiteral(" sale") : QStringLiteral(" sales")),
-                 theme.textTheme.bodySmall, tile, Tone::muted);
-        count->setObjectName(QStringLiteral("reportPaymentCount"));
-        texts->addWidget(count);
-        row->addLayout(texts, 1);
-        row->addWidget(text(theme, formatMoney(currency, r.amount), theme.textTheme.bodyMedium,
-                            tile, Tone::normal, true));
-        column->addWidget(tile);
-    }
+    column->addWidget(lazyReportRows<ReportPaymentTile>(
+        theme, b.paymentMethods, 8, frame,
+        [currency](ReportPaymentTile* tile, const PaymentMethodRow& r) {
+            tile->set(r, currency);
+        }));
     return frame;
 }
 
@@ -473,40 +430,10 @@ QWidget* inventoryMovement(const AppTheme& theme, const ReportBundle& b, QWidget
         return frame;
     }
     column->setSpacing(8);
-    const AppColorScheme& c = theme.colorScheme;
-    auto chip = [&](const QString& label, const QString& value, bool highlighted, QWidget* host) {
-        QLabel* l = new QLabel(host);
-        l->setObjectName(QStringLiteral("reportChip"));
-        l->setTextFormat(Qt::RichText);
-        l->setText(QStringLiteral("<span style='color:%1;font-size:small'>%2: </span>"
-                                  "<b style='color:%3'>%4</b>")
-                       .arg(c.onSurfaceVariant.name(), label.toHtmlEscaped(),
-                            highlighted ? c.primary.name() : c.onSurface.name(),
-                            value.toHtmlEscaped()));
-        return l;
-    };
-    for (const InventoryMovementRow& r : b.inventoryMovement) {
-        QWidget* tile = outlinedTile(theme, frame);
-        auto* inner = new QVBoxLayout(tile);
-        inner->setContentsMargins(12, 10, 12, 10);
-        QLabel* name = text(theme, r.name, theme.textTheme.bodyMedium, tile, Tone::normal, true);
-        name->setTextFormat(Qt::PlainText);
-        inner->addWidget(name);
-        auto* chips = new QWidget(tile);
-        auto* flow = new FlowLayout(chips, 10);
-        for (const QString& code : reportReasonCodes()) {
-            const int64_t v = r.byReason.at(code);
-            flow->addWidget(
-                chip(localizedStockAdjustmentReason(t, code),
-                     isolateLeftToRight(
-                         frame->layoutDirection(),
-                         v >= 1 ? QStringLiteral("+") + QString::number(v) : QString::number(v)),
-                     false, chips));
-        }
-        flow->addWidget(chip(t.closingStock(), QString::number(r.closingStock), true, chips));
-        inner->addWidget(chips);
-        column->addWidget(tile);
-    }
+    column->addWidget(lazyReportRows<ReportMovementTile>(
+        theme, b.inventoryMovement, 8, frame,
+        [](ReportMovementTile* tile, const InventoryMovementRow& r) { tile->set(r); },
+        std::function<QString(const InventoryMovementRow&)>(&ReportMovementTile::shapeOf)));
     return frame;
 }
 
@@ -522,27 +449,9 @@ QWidget* lowStock(const AppTheme& theme, const ReportBundle& b, QWidget* parent)
         return frame;
     }
     column->setSpacing(8);
-    for (const LowStockRow& r : b.lowStock) {
-        QWidget* tile = outlinedTile(theme, frame);
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(icon(AppIcon::warning, theme.colorScheme.error, 20, tile));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(0);
-        texts->addWidget(text(theme, r.name, theme.textTheme.bodyMedium, tile, Tone::normal, true));
-        texts->addWidget(text(theme,
-                              QStringLiteral("Stock %1 / Min %2").arg(r.stockQty).arg(r.threshold),
-                              theme.textTheme.bodySmall, tile, Tone::muted));
-        row->addLayout(texts, 1);
-        const int64_t shortfall = r.threshold - r.stockQty;
-        QLabel* gap = text(
-            theme,
-            shortfall >= 1 ? QStringLiteral("-") + QString::number(shortfall) : QStringLiteral("0"),
-            theme.textTheme.bodyMedium, tile, Tone::error, true);
-        gap->setObjectName(QStringLiteral("reportShortfall"));
-        row->addWidget(gap);
-        column->addWidget(tile);
-    }
+    column->addWidget(lazyReportRows<ReportLowStockTile>(
+        theme, b.lowStock, 8, frame,
+        [](ReportLowStockTile* tile, const LowStockRow& r) { tile->set(r); }));
     return frame;
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,8 +125,11 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     page_->setBody(body_);
 
     // The filter panel, built once and placed into each layout of the report.
+    // Hidden until the first report takes it in: shown as the screen's own child it would sit
+    // over the app bar's corner while the report loads.
     filters_ = new QFrame(this);
     filters_->setObjectName(QStringLiteral("reportsFilters"));
+    filters_->hide();
     markAsCard(filters_);
     auto* filterColumn = new QVBoxLayout(filters_);
     filterColumn->setContentsMargins(12, 12, 12, 12);
@@ -302,9 +306,19 @@ void BusinessReportsScreen::load() {
 
 void BusinessReportsScreen::showLoaded() {
     if (!isMounted(this)) return;
-    if (!model_->error()) rebuildReport();
-    showState();
-    emit loaded();
+    if (model_->error()) {
+        showState();
+        emit loaded();
+        return;
+    }
+    rebuildReport();
+    // Shown in a turn of its own: building the cards and showing them (their styles, the
+    // first layout) are each a stretch of the UI thread, and a key pressed meanwhile is
+    // handled between them.
+    QTimer::singleShot(0, this, [this] {
+        showState();
+        emit loaded();
+    });
 }
 
 void BusinessReportsScreen::showState() {

@@ -153,18 +153,24 @@ void DashboardStatGrid::relayout() {
     } else {
         columns_ = width < 900 ? 2 : 4;
         const double ratio = columns_ == 2 ? 1.52 : 1.55;
-        const int gridWidth = std::min(width, columns_ == 2 ? 520 : 1040);
-        const int left = (width - gridWidth) / 2;
-        const int cardWidth = (gridWidth - kStatGap * (columns_ - 1)) / columns_;
-        const int cardHeight = int(std::lround(cardWidth / ratio));
+        // The row spans the card area, edge to edge with the sections below it; a wide card
+        // keeps the height it has at a grid of 520 (two columns) or 1040 (four), not one that
+        // grows with the window.
+        const int widest = columns_ == 2 ? 520 : 1040;
+        const int cardsWidth = width - kStatGap * (columns_ - 1);
+        const int cardWidth = cardsWidth / columns_;
+        const int shapeWidth = std::min(cardWidth, (widest - kStatGap * (columns_ - 1)) / columns_);
+        const int cardHeight = int(std::lround(shapeWidth / ratio));
         const int rows = 4 / columns_;
         for (int i = 0; i < 4; ++i) {
             const int row = i / columns_, col = i % columns_;
-            const QRect place(left + col * (cardWidth + kStatGap), row * (cardHeight + kStatGap),
-                              cardWidth, cardHeight);
+            // The pixels left over by the division go one to a card, so the last ends at the edge.
+            const int x = cardsWidth * col / columns_ + col * kStatGap;
+            const int end = cardsWidth * (col + 1) / columns_ + col * kStatGap;
+            const QRect place(x, row * (cardHeight + kStatGap), end - x, cardHeight);
             cards_[size_t(i)]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), place));
         }
-        gridRect_ = QRect(left, 0, gridWidth, rows * cardHeight + (rows - 1) * kStatGap);
+        gridRect_ = QRect(0, 0, width, rows * cardHeight + (rows - 1) * kStatGap);
     }
     if (height() != gridRect_.height()) setFixedHeight(gridRect_.height());
 }

@@ -332,6 +332,13 @@ ReportBarTrack::ReportBarTrack(const AppTheme& theme, double fraction, int heigh
     setMinimumWidth(40);
 }
 
+void ReportBarTrack::setFraction(double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (fraction == fraction_) return;
+    fraction_ = fraction;
+    update();
+}
+
 void ReportBarTrack::paintEvent(QPaintEvent*) {
     const AppColorScheme& c = theme_.colorScheme;
     QPainter p(this);

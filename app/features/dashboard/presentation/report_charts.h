@@ -99,6 +99,7 @@ public:
     ReportBarTrack(const AppTheme& theme, double fraction, int height = 10,
                    QWidget* parent = nullptr);
     double fraction() const { return fraction_; }
+    void setFraction(double fraction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,13 @@
 #include "features/settings/presentation/app_settings_screen.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -357,10 +359,16 @@ void AppSettingsScreen::refresh() {
 
 void AppSettingsScreen::runSetting(bool AppSettingsScreen::*flag,
                                    const std::function<QFuture<void>()>& write, Notice notice) {
+    // The control that made the change is disabled while it is written; with the focus it
+    // would hand it to the next control, and the list would scroll that one into sight. The
+    // page holds the focus meanwhile and gives it back.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool holdFocus = focused != nullptr && isAncestorOf(focused);
+    if (holdFocus) setFocus(Qt::OtherFocusReason);
     this->*flag = true;
     refresh();
     const QFuture<void> written = futureOf([&] { return write(); });
-    whenFinished(written, this, [this, flag, notice](QFuture<void> done) {
+    whenFinished(written, this, [this, flag, notice, focused, holdFocus](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
@@ -370,6 +378,8 @@ void AppSettingsScreen::runSetting(bool AppSettingsScreen::*flag,
         }
         this->*flag = false;
         refresh();
+        if (holdFocus && focused != nullptr && focused->isEnabled() && hasFocus())
+            focused->setFocus(Qt::OtherFocusReason);
     });
 }
 

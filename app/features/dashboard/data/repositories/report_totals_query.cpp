@@ -379,7 +379,10 @@ void readSellers(DbSession& s, const QString& sql, const QString& businessId,
 // The lines by month and product, summed as they are read. Each product's groups are chained
 // from its latest month back: while the lines come in time order, a line's group is the head
 // of its product's chain or a new head, found without walking the chain. The heads keep their
-// month beside them, so a line of a new month reads no older group.
+// month and their running sums beside them, so a line of the head's month touches its
+// product's head alone: a year or all time holds a group for each product and month, far more
+// memory than the heads, which a line would otherwise reach at a random place. A head's sums
+// go into its group when the product's next month comes, and at the end (finish()).
 struct LineGroups {
     struct Group {
         uint32_t month;
@@ -391,36 +394,58 @@ struct LineGroups {
     struct Head {
         int group = -1;
         uint32_t month = 0;
+        int64_t units = 0;  // the head group's sums not yet in it
+        int64_t revenue = 0;
     };
     std::vector<Group> groups;
     std::vector<Head> heads;  // by product key + 1
 
-    // The group of `product` in `month`, made when it has none.
-    Group& of(int product, uint32_t month) {
+    void add(int product, uint32_t month, int64_t units, int64_t revenue) {
         Head& head = placeOf(heads, product);
-        int group = head.group;
-        if (group < 0 || head.month < month) {
-            group = int(groups.size());
-            groups.push_back({month, product, head.group});
-            head = {group, month};
-        } else if (head.month > month) {
-            int newer = group;
-            group = groups[size_t(group)].older;
-            while (group >= 0 && groups[size_t(group)].month > month) {
-                newer = group;
-                group = groups[size_t(group)].older;
-            }
-            if (group < 0 || groups[size_t(group)].month != month) {
-                const int made = int(groups.size());
-                groups.push_back({month, product, group});
-                groups[size_t(newer)].older = made;
-                group = made;
-            }
+        if (head.group >= 0 && head.month == month) {
+            head.units += units;
+            head.revenue += revenue;
+            return;
         }
-        return groups[size_t(group)];
+        if (head.group < 0 || head.month < month) {
+            settle(head);
+            const int made = int(groups.size());
+            groups.push_back({month, product, head.group});
+            head = {made, month, units, revenue};
+            return;
+        }
+        // An older month than the head's (lines out of time order): along the chain.
+        int newer = head.group;
+        int group = groups[size_t(newer)].older;
+        while (group >= 0 && groups[size_t(group)].month > month) {
+            newer = group;
+            group = groups[size_t(group)].older;
+        }
+        if (group < 0 || groups[size_t(group)].month != month) {
+            const int made = int(groups.size());
+            groups.push_back({month, product, group});
+            groups[size_t(newer)].older = made;
+            group = made;
+        }
+        groups[size_t(group)].units += units;
+        groups[size_t(group)].revenue += revenue;
+    }
+    // Every head's sums into its group.
+    void finish() {
+        for (Head& head : heads) settle(head);
     }
     bool sold(int product) const {
         return size_t(product + 1) < heads.size() && heads[size_t(product + 1)].group >= 0;
+    }
+
+private:
+    void settle(Head& head) {
+        if (head.group < 0) return;
+        Group& group = groups[size_t(head.group)];
+        group.units += head.units;
+        group.revenue += head.revenue;
+        head.units = 0;
+        head.revenue = 0;
     }
 };
 
@@ -446,10 +471,9 @@ LineGroups readLines(DbSession& s, const QString& sql, const std::vector<SqliteV
             lineTime = at;
             lineMonth = months.empty() ? 0 : uint32_t(reportMonthOf(months, at));
         }
-        LineGroups::Group& sums = lines.of(productIds.of(row, 1), lineMonth);
-        sums.units += row.columnInt64(2);
-        sums.revenue += row.columnInt64(3);
+        lines.add(productIds.of(row, 1), lineMonth, row.columnInt64(2), row.columnInt64(3));
     });
+    lines.finish();
     return lines;
 }
 
