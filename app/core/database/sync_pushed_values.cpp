@@ -1,6 +1,5 @@
 #include "core/database/sync_pushed_values.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/database/db_session.h"
@@ -17,37 +16,70 @@ bool exists(DbSession& s) {
                                       "'table' AND name = 'sync_pushed_values'")) > 0;
 }
 
-// Table and column names come from the declared schema, never from input. Every value a
-// column held since its row was last synced, taken at each change: for a synced row, or one
-// that waits with changes of its own already.
-QString replacedTriggerStatement(const QString& table) {
-    QStringList inserts;
-    for (const QString& column : sync_changed_columns::trackedColumns(table)) {
-        inserts << QStringLiteral(
-                       "  INSERT OR IGNORE INTO sync_replaced_values (target_table, row_id, "
-                       "column_name, value) SELECT '%1', NEW.id, '%2', OLD.\"%2\" WHERE "
-                       "OLD.\"%2\" IS NOT NEW.\"%2\";\n")
-                       .arg(table, column);
-    }
-    return QStringLiteral(
-               "CREATE TEMP TRIGGER IF NOT EXISTS trg_%1_sync_replaced_values\n"
-               "AFTER UPDATE ON main.%1\n"
-               "FOR EACH ROW\n"
-               "WHEN OLD.sync_status = 'synced' OR EXISTS (SELECT 1 FROM main.sync_changed_columns "
-               "WHERE target_table = '%1' AND row_id = OLD.id)\n"
-               "BEGIN\n"
-               "%2"
-               "END")
-        .arg(table, inserts.join(QString()));
+// Table and column names below come from the declared schema, never from input.
+bool isTracked(const QString& table) {
+    return syncPendingTriggerTables().contains(table) &&
+           !sync_changed_columns::trackedColumns(table).isEmpty();
 }
 
-// The value the row holds now of the column a replaced value names.
-QString currentValueCase(const QString& table) {
-    QStringList whens;
-    for (const QString& column : sync_changed_columns::trackedColumns(table)) {
-        whens << QStringLiteral("WHEN '%1' THEN t.\"%1\"").arg(column);
+QString knownTable(const QString& table) { return QStringLiteral("sync_known_") + table; }
+
+QString quotedColumns(const QStringList& columns, const QString& prefix = QString()) {
+    QStringList out;
+    for (const QString& column : columns) out << prefix + QLatin1Char('"') + column + '"';
+    return out.join(QStringLiteral(", "));
+}
+
+// The row as the server had it, taken at the first edit of a tracked column since the row
+// was last synced (a synced row, or one that waits for columns that never travel). The
+// column test comes first: a sale's stock move, the most frequent write, ends there.
+QString knownRowTriggerStatement(const QString& table) {
+    const QStringList columns = sync_changed_columns::trackedColumns(table);
+    QStringList changed;
+    for (const QString& column : columns) {
+        changed << QStringLiteral("OLD.\"%1\" IS NOT NEW.\"%1\"").arg(column);
     }
-    return QStringLiteral("CASE r.column_name %1 END").arg(whens.join(QLatin1Char(' ')));
+    return QStringLiteral(
+               "CREATE TEMP TRIGGER IF NOT EXISTS trg_%1_sync_known_row\n"
+               "AFTER UPDATE ON main.%1\n"
+               "FOR EACH ROW\n"
+               "WHEN (%2) AND NOT EXISTS (SELECT 1 FROM temp.sync_server_copy_writes) AND "
+               "(OLD.sync_status = 'synced' OR (EXISTS (SELECT 1 FROM main.sync_changed_columns "
+               "WHERE target_table = '%1' AND row_id = OLD.id) AND NOT EXISTS (SELECT 1 FROM "
+               "temp.%3 WHERE id = OLD.id)))\n"
+               "BEGIN\n"
+               "  INSERT OR REPLACE INTO %3 (id, %4) VALUES (OLD.id, %5);\n"
+               "END")
+        .arg(table, changed.join(QStringLiteral(" OR ")), knownTable(table), quotedColumns(columns),
+             quotedColumns(columns, QStringLiteral("OLD.")));
+}
+
+void dropKnown(DbSession& s, const QString& table, const QStringList& rowIds) {
+    if (rowIds.isEmpty() || !isTracked(table)) return;
+    executeForIdSlices(s, QStringLiteral("DELETE FROM temp.%1 WHERE id").arg(knownTable(table)), {},
+                       rowIds);
+}
+
+// The row as it is now becomes the one the server holds.
+void knowAsSent(DbSession& s, const QString& table, const QStringList& rowIds) {
+    if (rowIds.isEmpty()) return;
+    const QString columns = quotedColumns(sync_changed_columns::trackedColumns(table));
+    executeForIdSlices(s,
+                       QStringLiteral("INSERT OR REPLACE INTO temp.%1 (id, %2) SELECT id, %2 "
+                                      "FROM main.\"%3\" WHERE id")
+                           .arg(knownTable(table), columns, table),
+                       {}, rowIds);
+}
+
+SqliteValue valueOf(const ResultRow& row, const QString& name) {
+    const SqliteValue* value = row.find(name);
+    return value ? *value : SqliteValue();
+}
+
+QString textOf(const ResultRow& row, const QString& name) {
+    const SqliteValue value = valueOf(row, name);
+    const auto* text = std::get_if<QString>(&value);
+    return text ? *text : QString();
 }
 
 }  // namespace
@@ -55,24 +87,17 @@ QString currentValueCase(const QString& table) {
 void ensure(DbSession& s) {
     if (exists(s)) return;
     s.execute(
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_replaced_values (\n"
-                       "  target_table TEXT NOT NULL,\n"
-                       "  row_id TEXT NOT NULL,\n"
-                       "  column_name TEXT NOT NULL,\n"
-                       "  value,\n"
-                       "  PRIMARY KEY (target_table, row_id, column_name, value)\n"
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_server_copy_writes (\n"
+                       "  held INTEGER PRIMARY KEY\n"
                        ")"));
-    // Goes with the row's entry of changed columns, however that goes.
-    s.execute(QStringLiteral(
-        "CREATE TEMP TRIGGER IF NOT EXISTS trg_sync_changed_columns_replaced_values\n"
-        "AFTER DELETE ON main.sync_changed_columns\n"
-        "FOR EACH ROW\n"
-        "BEGIN\n"
-        "  DELETE FROM sync_replaced_values WHERE target_table = OLD.target_table AND row_id = "
-        "OLD.row_id;\n"
-        "END"));
     for (const QString& table : syncPendingTriggerTables()) {
-        s.execute(replacedTriggerStatement(table));
+        if (!isTracked(table)) continue;
+        // No declared types: a value is kept exactly as the row held it.
+        s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2) "
+                                 "WITHOUT ROWID")
+                      .arg(knownTable(table),
+                           quotedColumns(sync_changed_columns::trackedColumns(table))));
+        s.execute(knownRowTriggerStatement(table));
     }
     s.execute(
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_pushed_values (\n"
@@ -90,61 +115,82 @@ void ensure(DbSession& s) {
 void clear(DbSession& s) {
     if (!exists(s)) return;
     s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values"));
-    s.execute(QStringLiteral("DELETE FROM temp.sync_replaced_values"));
+    for (const QString& table : syncPendingTriggerTables()) {
+        if (isTracked(table))
+            s.execute(QStringLiteral("DELETE FROM temp.%1").arg(knownTable(table)));
+    }
 }
 
 void remember(DbSession& s, const QString& table, const QStringList& rowIds, qint64 nowMs) {
-    // Only the columns the row's entry names: a column a pull merged into the waiting row
-    // left its values behind too, but it is the server's.
-    if (rowIds.isEmpty() || sync_changed_columns::trackedColumns(table).isEmpty()) return;
+    if (rowIds.isEmpty() || !isTracked(table)) return;
     ensure(s);
+    // Only rows edited here since they were last synced have a known row: a push of new
+    // rows, the most of them, ends here.
+    const QString known = knownTable(table);
+    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.%1)").arg(known)) == 0) {
+        return;
+    }
     sync_push_guard::ensure(s);
+    const QStringList columns = sync_changed_columns::trackedColumns(table);
+    QStringList selected;
+    for (const QString& column : columns) {
+        selected
+            << QStringLiteral("k.\"%1\" AS \"k.%1\", \"%2\".\"%1\" AS \"t.%1\"").arg(column, table);
+    }
+    // Only the columns the row's entry names: a column a pull merged into the waiting row
+    // is the server's.
     const QString sql =
         QStringLiteral(
-            "SELECT r.row_id AS row_id, r.column_name AS column_name, r.value AS replaced, %1 AS "
-            "sent FROM temp.sync_replaced_values r JOIN main.\"%2\" t ON t.id = r.row_id WHERE "
-            "r.target_table = ? AND r.row_id IN (%3) AND instr((SELECT c.columns FROM "
-            "main.sync_changed_columns c WHERE c.target_table = r.target_table AND c.row_id = "
-            "r.row_id), ',' || r.column_name || ',') > 0 AND NOT EXISTS (SELECT 1 FROM "
-            "temp.sync_push_in_flight f WHERE f.target_table = r.target_table AND f.row_id = "
-            "r.row_id AND f.edited = 1) ORDER BY r.row_id, r.column_name")
-            .arg(currentValueCase(table), table);
+            "SELECT k.id AS row_id, c.columns AS changed, %1 FROM temp.%2 k JOIN "
+            "main.sync_changed_columns c ON c.target_table = ? AND c.row_id = k.id JOIN "
+            "main.\"%3\" ON \"%3\".id = k.id WHERE k.id IN (%4) AND %5")
+            .arg(selected.join(QStringLiteral(", ")), known, table, QStringLiteral("%1"),
+                 sync_push_guard::notEditedSinceReadCondition(table));
     forEachIdSlice(rowIds, [&](const QStringList& slice) {
         std::vector<SqliteValue> args = {table};
         for (const QString& id : slice) args.emplace_back(id);
-        const std::vector<ResultRow> rows = s.select(sql.arg(sqlPlaceholders(slice.size())), args);
-        for (size_t i = 0; i < rows.size();) {
-            const SqliteValue rowId = *rows[i].find(QStringLiteral("row_id"));
-            const SqliteValue column = *rows[i].find(QStringLiteral("column_name"));
-            const SqliteValue sent = *rows[i].find(QStringLiteral("sent"));
-            // The same value pushed again (a stale copy answered) keeps its first time: two
-            // tills that each take the other's copy for stale stop when the memory ends.
-            int64_t pushedAt = nowMs;
-            int64_t echoed = 0;
-            const std::vector<SqliteValue> key = {table, rowId, column};
-            if (const auto before = s.selectFirst(
-                    QStringLiteral("SELECT sent, pushed_at, echoed FROM temp.sync_pushed_values "
-                                   "WHERE target_table = ? AND row_id = ? AND column_name = ? "
-                                   "LIMIT 1"),
-                    key)) {
-                if (sameStoredValue(*before->find(QStringLiteral("sent")), sent)) {
-                    pushedAt = std::get<int64_t>(*before->find(QStringLiteral("pushed_at")));
-                    echoed = std::get<int64_t>(*before->find(QStringLiteral("echoed")));
+        args.emplace_back(table);
+        QStringList remembered;
+        QStringList nothingToRemember;
+        for (const ResultRow& row : s.select(sql.arg(sqlPlaceholders(slice.size())), args)) {
+            const QString rowId = textOf(row, QStringLiteral("row_id"));
+            bool any = false;
+            for (const QString& column :
+                 sync_changed_columns::parse(textOf(row, QStringLiteral("changed")))) {
+                if (!columns.contains(column)) continue;
+                const SqliteValue replaced = valueOf(row, QStringLiteral("k.") + column);
+                const SqliteValue sent = valueOf(row, QStringLiteral("t.") + column);
+                if (sameStoredValue(replaced, sent)) continue;  // changed and changed back
+                any = true;
+                const std::vector<SqliteValue> key = {table, rowId, column};
+                // The same value pushed again (a stale copy answered) keeps its first time,
+                // and every value replaced before stays one a copy may bring back.
+                int64_t pushedAt = nowMs;
+                const std::vector<ResultRow> before = s.select(
+                    QStringLiteral("SELECT replaced, sent, pushed_at FROM temp.sync_pushed_values "
+                                   "WHERE target_table = ? AND row_id = ? AND column_name = ?"),
+                    key);
+                std::vector<SqliteValue> allReplaced = {replaced};
+                for (const ResultRow& earlier : before) {
+                    allReplaced.push_back(valueOf(earlier, QStringLiteral("replaced")));
+                    if (sameStoredValue(valueOf(earlier, QStringLiteral("sent")), sent)) {
+                        const SqliteValue at = valueOf(earlier, QStringLiteral("pushed_at"));
+                        if (const auto* ms = std::get_if<int64_t>(&at)) pushedAt = *ms;
+                    }
                 }
-                s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE "
-                                         "target_table = ? AND row_id = ? AND column_name = ?"),
-                          key);
+                if (!before.empty()) forget(s, table, rowId, column);
+                for (const SqliteValue& value : allReplaced) {
+                    if (sameStoredValue(value, sent)) continue;
+                    s.execute(QStringLiteral("INSERT OR IGNORE INTO temp.sync_pushed_values "
+                                             "(target_table, row_id, column_name, replaced, sent, "
+                                             "pushed_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                              {table, rowId, column, value, sent, pushedAt});
+                }
             }
-            for (; i < rows.size() && *rows[i].find(QStringLiteral("row_id")) == rowId &&
-                   *rows[i].find(QStringLiteral("column_name")) == column;
-                 ++i) {
-                s.execute(QStringLiteral("INSERT OR IGNORE INTO temp.sync_pushed_values "
-                                         "(target_table, row_id, column_name, replaced, sent, "
-                                         "pushed_at, echoed) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                          {table, rowId, column, *rows[i].find(QStringLiteral("replaced")), sent,
-                           pushedAt, echoed});
-            }
+            (any ? remembered : nothingToRemember) << rowId;
         }
+        knowAsSent(s, table, remembered);
+        dropKnown(s, table, nothingToRemember);
     });
 }
 
@@ -162,46 +208,56 @@ bool sameStoredValue(const SqliteValue& a, const SqliteValue& b) {
 
 QString rowKey(const QString& table, const QString& rowId) { return table + QChar(0) + rowId; }
 
-QHash<QString, std::vector<Entry>> live(DbSession& s, qint64 nowMs) {
-    QHash<QString, std::vector<Entry>> out;
+QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs) {
+    QHash<QString, PushedRow> out;
     if (!exists(s)) return out;
     const std::vector<SqliteValue> cutoff = {int64_t(nowMs - kKeptMs)};
-    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sync_pushed_values WHERE "
-                                   "pushed_at < ?)"),
-                    cutoff) != 0) {
+    const std::vector<ResultRow> expired = s.select(
+        QStringLiteral("SELECT DISTINCT target_table, row_id FROM temp.sync_pushed_values WHERE "
+                       "pushed_at < ?"),
+        cutoff);
+    if (!expired.empty()) {
         s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE pushed_at < ?"),
                   cutoff);
+        // What the server held of a row no push is remembered of is needed again only once
+        // the row is edited here, which takes it anew; a row that waits keeps it.
+        for (const ResultRow& row : expired) {
+            const QString table = textOf(row, QStringLiteral("target_table"));
+            if (!isTracked(table)) continue;
+            s.execute(QStringLiteral("DELETE FROM temp.%1 WHERE id = ? AND NOT EXISTS (SELECT 1 "
+                                     "FROM temp.sync_pushed_values WHERE target_table = ? AND "
+                                     "row_id = ?) AND NOT EXISTS (SELECT 1 FROM "
+                                     "main.sync_changed_columns WHERE target_table = ? AND "
+                                     "row_id = ?)")
+                          .arg(knownTable(table)),
+                      {valueOf(row, QStringLiteral("row_id")), table,
+                       valueOf(row, QStringLiteral("row_id")), table,
+                       valueOf(row, QStringLiteral("row_id"))});
+        }
     }
     for (const ResultRow& row :
          s.select(QStringLiteral("SELECT target_table, row_id, column_name, replaced, sent, "
                                  "echoed FROM temp.sync_pushed_values"))) {
-        const auto text = [&](const char* name) {
-            const SqliteValue* value = row.find(QString::fromLatin1(name));
-            const auto* t = value ? std::get_if<QString>(value) : nullptr;
-            return t ? *t : QString();
-        };
-        std::vector<Entry>& entries = out[rowKey(text("target_table"), text("row_id"))];
-        const QString column = text("column_name");
-        auto entry = std::find_if(entries.begin(), entries.end(),
+        PushedRow& pushed = out[rowKey(textOf(row, QStringLiteral("target_table")),
+                                       textOf(row, QStringLiteral("row_id")))];
+        const QString column = textOf(row, QStringLiteral("column_name"));
+        auto entry = std::find_if(pushed.columns.begin(), pushed.columns.end(),
                                   [&](const Entry& e) { return e.column == column; });
-        if (entry == entries.end()) {
-            Entry made;
-            made.column = column;
-            made.sent = *row.find(QStringLiteral("sent"));
-            const SqliteValue* echoed = row.find(QStringLiteral("echoed"));
-            made.echoed = echoed && std::get_if<int64_t>(echoed) && *std::get_if<int64_t>(echoed);
-            entries.push_back(std::move(made));
-            entry = entries.end() - 1;
+        if (entry == pushed.columns.end()) {
+            pushed.columns.push_back(Entry{column, {}, valueOf(row, QStringLiteral("sent"))});
+            entry = pushed.columns.end() - 1;
         }
-        entry->replaced.push_back(*row.find(QStringLiteral("replaced")));
+        entry->replaced.push_back(valueOf(row, QStringLiteral("replaced")));
+        const SqliteValue echoed = valueOf(row, QStringLiteral("echoed"));
+        if (const auto* flag = std::get_if<int64_t>(&echoed); flag && *flag) pushed.echoed = true;
     }
     return out;
 }
 
-void markEchoed(DbSession& s, const QString& table, const QString& rowId, const QString& column) {
+void markEchoed(DbSession& s, const QString& table, const QString& rowId) {
     s.execute(QStringLiteral("UPDATE temp.sync_pushed_values SET echoed = 1 WHERE target_table = "
-                             "? AND row_id = ? AND column_name = ?"),
-              {table, rowId, column});
+                             "? AND row_id = ?"),
+              {table, rowId});
 }
 
 void forget(DbSession& s, const QString& table, const QString& rowId, const QString& column) {
@@ -215,28 +271,69 @@ void forgetRow(DbSession& s, const QString& table, const QString& rowId) {
     s.execute(
         QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE target_table = ? AND row_id = ?"),
         {table, rowId});
+    dropKnown(s, table, {rowId});
+}
+
+std::optional<QHash<QString, SqliteValue>> known(DbSession& s, const QString& table,
+                                                 const QString& rowId) {
+    if (!isTracked(table)) return std::nullopt;
+    const auto row = s.selectFirst(
+        QStringLiteral("SELECT * FROM temp.%1 WHERE id = ?").arg(knownTable(table)), {rowId});
+    if (!row) return std::nullopt;
+    QHash<QString, SqliteValue> out;
+    for (size_t i = 0; i < row->names().size(); ++i) {
+        if (row->names()[i] != QLatin1String("id")) out.insert(row->names()[i], row->values()[i]);
+    }
+    return out;
+}
+
+void setKnown(DbSession& s, const QString& table, const QString& rowId,
+              const QHash<QString, SqliteValue>& values) {
+    if (!isTracked(table)) return;
+    QStringList assignments;
+    std::vector<SqliteValue> args;
+    for (const QString& column : sync_changed_columns::trackedColumns(table)) {
+        const auto value = values.find(column);
+        if (value == values.end()) continue;
+        assignments << QStringLiteral("\"%1\" = ?").arg(column);
+        args.push_back(*value);
+    }
+    if (assignments.isEmpty()) return;
+    args.emplace_back(rowId);
+    s.execute(QStringLiteral("UPDATE temp.%1 SET %2 WHERE id = ?")
+                  .arg(knownTable(table), assignments.join(QStringLiteral(", "))),
+              args);
 }
 
 void keepAsChangedHere(DbSession& s, const QString& table, const QString& rowId,
                        const std::vector<Entry>& columns) {
     if (columns.empty()) return;
-    ensure(s);
     // Waiting again; the entry this opens for the synced row names no column yet.
     s.execute(QStringLiteral("UPDATE \"%1\" SET sync_status = 'pending' WHERE id = ? AND "
                              "sync_status = 'synced'")
                   .arg(table),
               {rowId});
     QSet<QString> changed = sync_changed_columns::read(s, table, rowId).value_or(QSet<QString>());
-    for (const Entry& entry : columns) {
-        changed.insert(entry.column);
-        for (const SqliteValue& replaced : entry.replaced) {
-            s.execute(QStringLiteral("INSERT OR IGNORE INTO temp.sync_replaced_values "
-                                     "(target_table, row_id, column_name, value) VALUES (?, ?, "
-                                     "?, ?)"),
-                      {table, rowId, entry.column, replaced});
-        }
-    }
+    for (const Entry& entry : columns) changed.insert(entry.column);
     sync_changed_columns::write(s, table, rowId, changed);
+}
+
+ServerCopyWrites::ServerCopyWrites(DbSession& s) : s_(s) {
+    ensure(s_);
+    if (s_.selectInt(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sync_server_copy_writes)")) == 0) {
+        s_.execute(QStringLiteral("INSERT INTO temp.sync_server_copy_writes (held) VALUES (1)"));
+        opened_ = true;
+    }
+}
+
+ServerCopyWrites::~ServerCopyWrites() {
+    if (!opened_) return;
+    try {
+        s_.execute(QStringLiteral("DELETE FROM temp.sync_server_copy_writes"));
+    } catch (...) {
+        // The job fails and its transaction, which holds the mark, is rolled back.
+    }
 }
 
 }  // namespace sync_pushed_values

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_value.h"
@@ -13,18 +15,25 @@ class DbSession;
 // them. Two tills that change different columns of one row and push at the same moment each
 // send the whole row, the other column with the value from before the other till's change:
 // whichever arrives last sets that column back on the server, and every till then pulls the
-// row so. A till that remembers the value it replaced and the value it sent can tell such a
-// copy when it pulls it: it sets the column back to exactly the value replaced, after the
-// server held the one sent. The till then keeps its value and pushes it again.
+// row so. A till that remembers what it pushed can tell such a copy when it pulls it.
+//
+// A pulled row is a stale copy of a pushed column when, after the server was seen holding
+// what this till sent, it sets the column back to the value the push replaced *and* changes
+// another of the row's own columns against the row this till last knew the server to hold:
+// that other change is the other till's own edit, made on a copy older than this push. The
+// till then keeps its value and pushes it again. A row whose only change is that column is a
+// person's deliberate change back: it is taken and the column forgotten. A person who sets the
+// column back and changes another column of the row in the same push is still taken for a
+// stale copy; the till then puts its value back once, and the other till takes it, since
+// against what it sent only the column differs.
 //
 // The memory is kept kKeptMs from the push that set it (a push sent again unchanged keeps
-// that time), and forgotten sooner once a pull shows the column with a value that is neither
-// (a newer change made elsewhere). Within that time a person who sets the old value back on
-// another till is taken for a stale copy too: this till puts its value back.
+// that time), and forgotten sooner once a pull shows the column with a value that is neither.
 //
-// Connection-local, like the push guard: TEMP tables and triggers, never in the file. The
-// values a column had since its row was last synced are taken by a trigger at each edit of
-// the column; a till restarted between an edit and its push has none for that edit.
+// Connection-local, like the push guard: TEMP tables and triggers, never in the file. What a
+// row held before this till changed it is taken by a trigger at the first edit of a tracked
+// column after the row was last synced, never by the sync's own writes; a till restarted
+// between an edit and its push has none for that edit.
 namespace sync_pushed_values {
 
 inline constexpr qint64 kKeptMs = 5 * 60 * 1000;
@@ -37,31 +46,59 @@ void clear(DbSession& s);
 // For rows of `table` the server applied, about to be marked synced: every column changed
 // here since the row was last synced, with the value it replaced and the row's value now,
 // which is the one sent (a row edited since it was read is left out, as the mark leaves it).
+// The row sent becomes the one the server is known to hold.
 void remember(DbSession& s, const QString& table, const QStringList& rowIds, qint64 nowMs);
 
 struct Entry {
     QString column;
-    // Every value the column held here since the row was last synced: the one the other
-    // tills had, and those this till sent before and may get back.
+    // The values this till's pushes of the column replaced: the one the other tills had,
+    // and those this till sent before and may get back.
     std::vector<SqliteValue> replaced;
     SqliteValue sent;
-    // A pull showed the server holding the value sent.
+};
+struct PushedRow {
+    std::vector<Entry> columns;
+    // A pull showed the server holding what the last push sent: a row pulled before that is
+    // older than the push, whose own copy follows it in the server's order.
     bool echoed = false;
 };
 // Equal as SQLite compares stored values: an integer and a real of the same number are.
 bool sameStoredValue(const SqliteValue& a, const SqliteValue& b);
 // "<table>\0<row id>".
 QString rowKey(const QString& table, const QString& rowId);
-// The entries younger than kKeptMs by rowKey; older ones are dropped. Empty without a write
-// when there are none.
-QHash<QString, std::vector<Entry>> live(DbSession& s, qint64 nowMs);
-void markEchoed(DbSession& s, const QString& table, const QString& rowId, const QString& column);
+// The rows with a push younger than kKeptMs by rowKey; older ones are dropped. Empty
+// without a write when there are none.
+QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs);
+void markEchoed(DbSession& s, const QString& table, const QString& rowId);
 void forget(DbSession& s, const QString& table, const QString& rowId, const QString& column);
+// Forgets the row's pushes and what the server was known to hold of it.
 void forgetRow(DbSession& s, const QString& table, const QString& rowId);
 
+// The row this till last knew the server to hold, by column (tracked columns only); none
+// when no push of it is remembered.
+std::optional<QHash<QString, SqliteValue>> known(DbSession& s, const QString& table,
+                                                 const QString& rowId);
+// The server holds these values of the row now (tracked columns; others are left out).
+void setKnown(DbSession& s, const QString& table, const QString& rowId,
+              const QHash<QString, SqliteValue>& values);
+
 // The row, written as the server has it but for `columns`, waits for upload again with
-// those columns as changed here, each with the values it replaced.
+// those columns as changed here.
 void keepAsChangedHere(DbSession& s, const QString& table, const QString& rowId,
                        const std::vector<Entry>& columns);
+
+// While one lives on the connection, writes of rows are the server's copy (a pull's), not
+// edits: what a row held before is not taken.
+class ServerCopyWrites {
+public:
+    explicit ServerCopyWrites(DbSession& s);
+    ~ServerCopyWrites();
+    ServerCopyWrites(const ServerCopyWrites&) = delete;
+    ServerCopyWrites& operator=(const ServerCopyWrites&) = delete;
+
+private:
+    DbSession& s_;
+    bool opened_ = false;
+};
 
 }  // namespace sync_pushed_values

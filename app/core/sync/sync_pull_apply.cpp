@@ -225,6 +225,7 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       now_(std::move(now)),
       mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
       entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)),
+      serverCopy_(s),
       pushed_(sync_pushed_values::live(s, now_.toMSecsSinceEpoch())) {}
 
 PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
@@ -322,8 +323,9 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     std::vector<sync_pushed_values::Entry> stale;
     if (!pushed_.isEmpty()) {
         if (change.isDelete) {
-            pushed_.remove(sync_pushed_values::rowKey(change.table, change.rowId));
-            sync_pushed_values::forgetRow(s, change.table, change.rowId);
+            if (pushed_.remove(sync_pushed_values::rowKey(change.table, change.rowId)) > 0) {
+                sync_pushed_values::forgetRow(s, syncTableShape(change.table)->table, change.rowId);
+            }
         } else {
             stale = takeStaleColumns(change);
         }
@@ -380,45 +382,101 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     return out;
 }
 
+namespace {
+
+// Columns whose change tells nothing of a person's edit: the row's bookkeeping.
+bool isBookkeeping(const QString& column) {
+    return column == QLatin1String("sync_status") || column == QLatin1String("updated_at");
+}
+
+}  // namespace
+
 std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(PulledChange& change) {
     std::vector<sync_pushed_values::Entry> stale;
     const auto found = pushed_.find(sync_pushed_values::rowKey(change.table, change.rowId));
     if (found == pushed_.end()) return stale;
-    std::vector<sync_pushed_values::Entry>& entries = found.value();
-    for (auto it = entries.begin(); it != entries.end();) {
-        const std::string key = it->column.toStdString();
-        const auto value = change.payload.find(key);
-        const std::optional<SqliteValue> pulled =
-            value == change.payload.end() ? std::nullopt
-                                          : syncStoredValue(change.table, it->column, *value);
-        if (!pulled) {
-            ++it;
-            continue;
+    sync_pushed_values::PushedRow& pushed = found.value();
+    const QString table = syncTableShape(change.table)->table;
+    // The pulled row as the upsert stores it, of the columns the server is known to hold.
+    std::optional<QHash<QString, SqliteValue>> known =
+        sync_pushed_values::known(s_, table, change.rowId);
+    QHash<QString, SqliteValue> pulled;
+    for (auto it = change.payload.begin(); it != change.payload.end(); ++it) {
+        const QString column = QString::fromStdString(it.key());
+        if (isBookkeeping(column) || (known && !known->contains(column))) continue;
+        if (const auto value = syncStoredValue(change.table, column, it.value())) {
+            pulled.insert(column, *value);
         }
-        if (sync_pushed_values::sameStoredValue(*pulled, it->sent)) {
-            // The server holds the value sent: a copy that sets it back from here on is stale.
-            if (!it->echoed) {
-                it->echoed = true;
-                sync_pushed_values::markEchoed(s_, change.table, change.rowId, it->column);
-            }
-        } else if (it->echoed && std::any_of(it->replaced.begin(), it->replaced.end(),
-                                             [&](const SqliteValue& replaced) {
-                                                 return sync_pushed_values::sameStoredValue(
-                                                     *pulled, replaced);
-                                             })) {
-            stale.push_back(*it);
-            change.payload.erase(key);
-        } else if (it->echoed) {
-            // A newer value from elsewhere: it stands, and so does whatever follows it.
-            sync_pushed_values::forget(s_, change.table, change.rowId, it->column);
-            it = entries.erase(it);
-            continue;
-        }
-        // Before the server held the value sent, any copy is older than the push: the push's
-        // own copy follows it in the server's order.
-        ++it;
     }
-    if (entries.empty()) pushed_.erase(found);
+    const auto pulledOf = [&](const QString& column) -> const SqliteValue* {
+        const auto it = pulled.constFind(column);
+        return it == pulled.cend() ? nullptr : &it.value();
+    };
+    bool holdsSent = false;
+    bool setsBack = false;
+    for (const sync_pushed_values::Entry& entry : pushed.columns) {
+        const SqliteValue* value = pulledOf(entry.column);
+        if (!value) continue;
+        if (sync_pushed_values::sameStoredValue(*value, entry.sent)) {
+            holdsSent = true;
+        } else {
+            setsBack = true;
+        }
+    }
+    if (holdsSent && !setsBack) {
+        // The server holds what was sent (most often the push's own copy): a copy that
+        // sets it back from here on came after it.
+        if (!pushed.echoed) {
+            pushed.echoed = true;
+            sync_pushed_values::markEchoed(s_, table, change.rowId);
+        }
+    } else if (setsBack && pushed.echoed) {
+        // Whether the row changes a column but `column` against the server's copy known here.
+        const auto changesAnotherColumn = [&](const QString& column) {
+            if (!known) return false;
+            for (auto it = pulled.cbegin(); it != pulled.cend(); ++it) {
+                if (it.key() == column) continue;
+                const auto held = known->constFind(it.key());
+                if (held != known->cend() &&
+                    !sync_pushed_values::sameStoredValue(it.value(), held.value())) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (auto it = pushed.columns.begin(); it != pushed.columns.end();) {
+            const SqliteValue* value = pulledOf(it->column);
+            if (!value || sync_pushed_values::sameStoredValue(*value, it->sent)) {
+                ++it;
+                continue;
+            }
+            const bool backToReplaced = std::any_of(
+                it->replaced.begin(), it->replaced.end(), [&](const SqliteValue& replaced) {
+                    return sync_pushed_values::sameStoredValue(*value, replaced);
+                });
+            // Set back alone, it is a person's change; with another column changed, the
+            // other till's whole row from before this push.
+            if (backToReplaced && changesAnotherColumn(it->column)) {
+                stale.push_back(*it);
+                ++it;
+                continue;
+            }
+            // A person's change, or a newer one from elsewhere: it stands, and so does
+            // whatever follows it.
+            sync_pushed_values::forget(s_, table, change.rowId, it->column);
+            it = pushed.columns.erase(it);
+        }
+    }
+    // Before the server held what was sent, any copy is older than the push: the push's own
+    // copy follows it in the server's order, and the row is taken as it comes.
+    if (pushed.columns.empty()) {
+        sync_pushed_values::forgetRow(s_, table, change.rowId);
+        pushed_.erase(found);
+    } else {
+        sync_pushed_values::setKnown(s_, table, change.rowId, pulled);
+    }
+    for (const sync_pushed_values::Entry& entry : stale)
+        change.payload.erase(entry.column.toStdString());
     return stale;
 }
 

@@ -66,9 +66,9 @@ public:
 
 private:
     PulledChangeOutcome applyOne(PulledChange& change);
-    // The columns this device pushed of which the change is a stale whole-row copy: it sets
-    // them back to exactly the value they replaced after the server held the one sent. They
-    // are taken out of the change. Notes what the change tells of the others.
+    // The columns this device pushed of which the change is a stale whole-row copy (see
+    // sync_pushed_values.h): they are taken out of the change. Notes what the change tells
+    // of the others and of the row the server holds.
     std::vector<sync_pushed_values::Entry> takeStaleColumns(PulledChange& change);
     // After the change was written without them: the row waits again with its own values.
     void keepStaleColumns(const PulledChange& change,
@@ -94,8 +94,10 @@ private:
     // The sales and products applied so far whose kept changes have not been looked for.
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;
+    // The page's writes are the server's copy, not edits made here.
+    sync_pushed_values::ServerCopyWrites serverCopy_;
     // What this device pushed of the columns it changed, still remembered, by row.
-    QHash<QString, std::vector<sync_pushed_values::Entry>> pushed_;
+    QHash<QString, sync_pushed_values::PushedRow> pushed_;
     // Changes kept aside that this applier named in a log line, of at most so many.
     static constexpr int kParkedNamedPerPage = 10;
     int namedParked_ = 0;

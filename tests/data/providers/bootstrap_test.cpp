@@ -79,7 +79,7 @@ TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
             // A file of that version has no trigger naming the column.
             s.execute("DROP TRIGGER trg_categories_sync_changed_columns");
             // Nor does the connection's own, which every open makes.
-            s.execute("DROP TRIGGER temp.trg_categories_sync_replaced_values");
+            s.execute("DROP TRIGGER temp.trg_categories_sync_known_row");
             s.execute("ALTER TABLE categories DROP COLUMN icon_name");
         }));
     }

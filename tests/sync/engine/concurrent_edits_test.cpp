@@ -146,6 +146,19 @@ protected:
         }));
     }
     std::string ownTrace() const { return logs.join('\n').toStdString(); }
+    // The changes of the row in the server's log.
+    int serverChangesOf(const QString& rowId) {
+        int n = 0;
+        for (const ChangeEntry& change : serverBusiness()->log) n += change.rowId == rowId;
+        return n;
+    }
+    int64_t serverMinorUnits(const QString& table, const QString& id, const QString& column) {
+        const Json* row = serverRow(table, id);
+        if (!row) return -1;
+        return std::llround(row->value(column.toStdString(), -1.0) * 100);
+    }
+    // Passes of tills started together go on until the tills agree, at most so many.
+    static constexpr int kPassesUntilAgreed = 10;
 };
 
 // One till renames a product (or changes its SKU, or renames it and sells it) while the
@@ -204,9 +217,11 @@ TEST_F(ConcurrentEditsTest, EditsOfDifferentColumnsOfOneProductBothSurvive) {
 }
 
 // One realtime notice wakes both tills, whose passes then start together: each pushes its
-// whole row of the product before it pulls the other's. One till renames the product (or
-// sells it, moving its stock) while the other reprices it; after the next passes, again
-// together, both changes hold on both tills and the server.
+// whole row of the product before it pulls the other's, and the two pushes land back to back,
+// the till's own copy and the other's in one pull page or two. One till renames the product
+// (or sells it, moving its stock) while the other reprices it; the passes, again together,
+// go on until the tills agree, which they do on both changes, on both tills and the server.
+// Twenty trials of the two column pairs besides.
 TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     const Edit rename = [](TestDb& d, const QString& p) {
         d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
@@ -216,20 +231,25 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
     };
     struct Case {
-        const char* label;
+        std::string label;
         Edit here;
         Edit there;
         QString expected;
         int64_t stock;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"name against price", rename, reprice, "Green tea|SKU-0|1475", 100000},
         {"price against name", reprice, rename, "Green tea|SKU-0|1475", 100000},
         {"a sale's stock move against price", sell, reprice, "Tea|SKU-0|1475", 99998},
         {"price against a sale's stock move", reprice, sell, "Tea|SKU-0|1475", 99998},
     };
+    for (int trial = 0; trial < 20; ++trial) {
+        const bool renameHere = trial % 2 == 0;
+        cases.push_back({"trial " + std::to_string(trial), renameHere ? rename : reprice,
+                         renameHere ? reprice : rename, "Green tea|SKU-0|1475", 100000});
+    }
     QStringList products;
-    for (int i = 0; i < 4; ++i) products << QStringLiteral("t%1").arg(i);
+    for (size_t i = 0; i < cases.size(); ++i) products << QStringLiteral("t%1").arg(i);
     shopOnBothTills(products);
     const auto passTogether = [this] {
         engine->clearRetryBackoff();
@@ -245,7 +265,14 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         SCOPED_TRACE(c.label);
         c.here(t, p);
         c.there(other, p);
-        for (int round = 0; round < 3; ++round) passTogether();
+        const auto agreed = [&] {
+            return productFacts(t, p) == c.expected && productFacts(other, p) == c.expected &&
+                   serverProductFacts(p) == c.expected && status("products", p) == "synced" &&
+                   otherStatus("products", p) == "synced";
+        };
+        // However busy the machine, a lost change never comes back: the bound only ends a
+        // trial that would go on for ever.
+        for (int round = 0; round < kPassesUntilAgreed && !agreed(); ++round) passTogether();
         EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
         EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
         EXPECT_EQ(serverProductFacts(p), c.expected);
@@ -258,6 +285,114 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     }
     EXPECT_EQ(stockOffItsJournal(t), QStringList());
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
+// Till A changes a product's price, both tills sync, and a person on till B sets the old
+// price back on purpose within the five minutes A remembers its push: the person's price
+// stands on both tills and the server within two passes of each, in either order of the
+// passes, with the clock moving or jumping in between; the server takes B's push and at
+// most one correction. The same for an expense, whose edit also moves its updated_at.
+TEST_F(ConcurrentEditsTest, APersonsChangeBackOnTheOtherTillStandsEverywhere) {
+    struct Row {
+        const char* label;
+        const char* table;
+        const char* column;
+        int64_t before;
+        int64_t changed;
+        // What the person's edit on the other till writes besides the column.
+        const char* alsoSet;
+    };
+    const Row rows[] = {
+        {"a product's price", "products", "price", 1250, 2000, ""},
+        {"an expense's amount", "expenses", "amount", 900, 1500, ", updated_at = updated_at + 60"},
+    };
+    struct Clock {
+        const char* label;
+        int64_t movedSecs;
+    };
+    const Clock clocks[] = {
+        {"clock moving", 40}, {"clock jumping back", -7200}, {"clock jumping ahead", 250}};
+    addBusiness();
+    int n = 0;
+    for (const Row& row : rows) {
+        for (const Clock& moved : clocks) {
+            for (const bool revertingTillFirst : {true, false}) {
+                const QString id = QStringLiteral("r%1").arg(n++);
+                SCOPED_TRACE(std::string(row.label) + ", " + moved.label +
+                             (revertingTillFirst ? ", B passes first" : ", A passes first"));
+                if (QLatin1String(row.table) == QLatin1String("products")) {
+                    t.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                          "stock_qty, created_at, updated_at) VALUES (?, ?, "
+                                          "'Tea', ?, 0, 100, 100)"),
+                           {id, QString(kBusiness), row.before});
+                } else {
+                    t.exec(QStringLiteral("INSERT INTO expenses (id, business_id, category, "
+                                          "amount, expense_date, created_at, updated_at) VALUES "
+                                          "(?, ?, 'Rent', ?, 100, 100, 100)"),
+                           {id, QString(kBusiness), row.before});
+                }
+                runOwnPass();
+                if (n == 1) addKnownBusinessOnOther();
+                runOtherPass();
+                const QString read =
+                    QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(row.column, row.table);
+                ASSERT_EQ(other.count(read, {id}), row.before);
+
+                t.exec(
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(row.table, row.column),
+                    {row.changed, id});
+                runOwnPass();
+                runOtherPass();
+                ASSERT_EQ(other.count(read, {id}), row.changed);
+                clock->set(clock->now().addSecs(moved.movedSecs));
+                other.exec(QStringLiteral("UPDATE %1 SET %2 = ?%3 WHERE id = ?")
+                               .arg(row.table, row.column, row.alsoSet),
+                           {row.before, id});
+                const int pushesBefore = serverChangesOf(id);
+                for (int round = 0; round < 2; ++round) {
+                    passOn(!revertingTillFirst);
+                    passOn(revertingTillFirst);
+                }
+                EXPECT_EQ(t.count(read, {id}), row.before) << ownTrace();
+                EXPECT_EQ(other.count(read, {id}), row.before) << otherTrace();
+                EXPECT_EQ(serverMinorUnits(row.table, id, row.column), row.before);
+                EXPECT_EQ(status(row.table, id), "synced");
+                EXPECT_EQ(otherStatus(row.table, id), "synced");
+                EXPECT_LE(serverChangesOf(id) - pushesBefore, 2) << ownTrace();
+                clock->set(clock->now().addSecs(1));
+            }
+        }
+    }
+}
+
+// Two people switch one price back and forth on two tills, each till passing after each
+// edit: the last edit stands everywhere, and the server takes no push but the edits' own and
+// at most one correction.
+TEST_F(ConcurrentEditsTest, TwoPeopleSwitchingAPriceBackAndForthLeaveTheLastEdit) {
+    shopOnBothTills({"p1"});
+    const int pushesBefore = serverChangesOf("p1");
+    const int64_t prices[] = {2000, 1250, 2000, 1250, 1800, 1250};
+    bool onThisTill = true;
+    for (const int64_t price : prices) {
+        (onThisTill ? t : other)
+            .exec(QStringLiteral("UPDATE products SET price = ? WHERE id = 'p1'"), {price});
+        passOn(onThisTill);
+        passOn(!onThisTill);
+        clock->set(clock->now().addSecs(15));
+        onThisTill = !onThisTill;
+    }
+    for (int round = 0; round < 2; ++round) {
+        passOn(true);
+        passOn(false);
+    }
+    for (TestDb* till : {&t, &other}) {
+        EXPECT_EQ(till->count("SELECT price FROM products WHERE id = 'p1'"), 1250);
+        EXPECT_EQ(backoffice_test::status(*till, "products", "p1"), "synced");
+    }
+    EXPECT_EQ(serverMinorUnits("products", "p1", "price"), 1250);
+    EXPECT_LE(serverChangesOf("p1") - pushesBefore, int(std::size(prices)) + 1)
+        << ownTrace() << "\n"
+        << otherTrace();
 }
 
 // An engine without realtime sockets: a notice wakes every till at once, and two tills
