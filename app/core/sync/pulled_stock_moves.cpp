@@ -20,9 +20,9 @@ void PulledStockMoves::add(const QString& productId, int64_t delta, const Sqlite
 
 void PulledStockMoves::apply(DbSession& s, const QString& businessId) {
     if (moves_.isEmpty()) return;
-    s.execute(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS pulled_stock_moves (id TEXT PRIMARY KEY, "
-        "total INTEGER NOT NULL, floor INTEGER NOT NULL, at, status)"));
+    s.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS pulled_stock_moves (id TEXT PRIMARY KEY, "
+                       "total INTEGER NOT NULL, floor INTEGER NOT NULL, at, status)"));
     const QString insert = QStringLiteral(
         "INSERT INTO temp.pulled_stock_moves (id, total, floor, at) VALUES (?, ?, ?, ?)");
     for (auto it = moves_.cbegin(); it != moves_.cend(); ++it) {
@@ -35,12 +35,12 @@ void PulledStockMoves::apply(DbSession& s, const QString& businessId) {
         "WHERE p.id = pulled_stock_moves.id)"));
     // A synced product is marked waiting by the statement that moves its stock, which leaves
     // its update trigger nothing to mark (and to cascade through).
-    s.execute(QStringLiteral(
-                  "UPDATE main.products SET stock_qty = MAX(stock_qty + m.total, m.floor), "
-                  "updated_at = m.at, sync_status = CASE WHEN m.status = 'synced' THEN "
-                  "'pending' ELSE sync_status END FROM temp.pulled_stock_moves m WHERE "
-                  "products.id = m.id AND products.business_id = ?"),
-              {businessId});
+    s.execute(
+        QStringLiteral("UPDATE main.products SET stock_qty = MAX(stock_qty + m.total, m.floor), "
+                       "updated_at = m.at, sync_status = CASE WHEN m.status = 'synced' THEN "
+                       "'pending' ELSE sync_status END FROM temp.pulled_stock_moves m WHERE "
+                       "products.id = m.id AND products.business_id = ?"),
+        {businessId});
     // The entries the move opened for synced products go first: with the row waiting and no
     // entry left, putting its status back runs neither trigger. A product of any other status
     // keeps its entry.

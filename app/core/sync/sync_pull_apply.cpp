@@ -376,7 +376,8 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         applyUpsert(s, change, build, local, now_, entriesOfDeletedRowsPossible_, stockMove, out);
         if (out.kind == Kind::applied) keepStaleColumns(change, stale, out);
     });
-    if (written && stockMove) stockMoves_.add(stockMove->productId, stockMove->delta, stockMove->at);
+    if (written && stockMove)
+        stockMoves_.add(stockMove->productId, stockMove->delta, stockMove->at);
     return out;
 }
 
