@@ -365,6 +365,68 @@ TEST_F(ConcurrentEditsTest, APersonsChangeBackOnTheOtherTillStandsEverywhere) {
     }
 }
 
+// The other till's whole row reaches this till's pull in every order the server's log and
+// the pages can give it: after this till's own copy in the same page, in a later page, or
+// before it (the pull before the push then brings it into the waiting row). Only a copy that sets
+// the name back *and* changes the price after this till's own copy is stale: the till keeps its
+// name and pushes once more. A copy that sets the name back alone is a person's change.
+TEST_F(ConcurrentEditsTest, TheStaleCopyRuleHoldsWhateverThePagesHold) {
+    enum class Lands { inTheSamePage, inALaterPage, beforeThePush };
+    struct Case {
+        const char* label;
+        Lands lands;
+        double copiedPrice;
+        QString expected;
+        int pushesAfterTheCopy;
+    };
+    const Case cases[] = {
+        {"a stale copy after the own copy, one page", Lands::inTheSamePage, 14.75,
+         "Green tea|SKU-0|1475", 1},
+        {"a stale copy in a later page", Lands::inALaterPage, 14.75, "Green tea|SKU-0|1475", 1},
+        {"a copy older than the push", Lands::beforeThePush, 14.75, "Green tea|SKU-0|1475", 0},
+        {"the name set back alone, one page", Lands::inTheSamePage, 12.5, "Tea|SKU-0|1250", 0},
+        {"the name set back alone, a later page", Lands::inALaterPage, 12.5, "Tea|SKU-0|1250", 0},
+    };
+    addBusiness();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        t.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, sku, "
+                              "stock_qty, created_at, updated_at) VALUES (?, ?, 'Tea', 1250, "
+                              "'SKU-0', 0, 100, 100)"),
+               {QStringLiteral("s%1").arg(i), QString(kBusiness)});
+    }
+    runOwnPass();
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString p = QStringLiteral("s%1").arg(n++);
+        SCOPED_TRACE(c.label);
+        // The other till's row: the server's from before this till's push, with its price.
+        Json copy = *serverRow("products", p);
+        copy["price"] = c.copiedPrice;
+        const auto land = [this, p, copy] {
+            injectChange(QStringLiteral("products"), p, QStringLiteral("upsert"), copy);
+            serverBusiness()->upsertRow(QStringLiteral("products"), p, copy);
+        };
+        if (c.lands == Lands::beforeThePush) land();
+        if (c.lands == Lands::inTheSamePage) {
+            server.faults().setReplyMutator(
+                [land](const QString& script, const HttpRequest&, HttpReply&) {
+                    if (script == QLatin1String("sync_push.php")) land();
+                });
+        }
+        t.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
+        runOwnPass();
+        server.faults().setReplyMutator({});
+        if (c.lands == Lands::inALaterPage) land();
+        const int pushesBefore = serverChangesOf(p);
+        runOwnPass();
+        runOwnPass();
+        EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
+        EXPECT_EQ(serverProductFacts(p), c.expected);
+        EXPECT_EQ(status("products", p), "synced");
+        EXPECT_EQ(serverChangesOf(p) - pushesBefore, c.pushesAfterTheCopy);
+    }
+}
+
 // Two people switch one price back and forth on two tills, each till passing after each
 // edit: the last edit stands everywhere, and the server takes no push but the edits' own and
 // at most one correction.
