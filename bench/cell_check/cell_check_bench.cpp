@@ -162,6 +162,7 @@ int64_t applyPage(Till& till, const Shop& s, std::vector<PulledChange> page) {
                     ++applied;
             }
             applier.applyArrived();
+            applier.moveStock();
             return applied;
         })
         .result();

@@ -11,6 +11,8 @@ tallymar_sync_sources(
   profile_refresh.h
   pulled_assets.cpp
   pulled_assets.h
+  pulled_stock_moves.cpp
+  pulled_stock_moves.h
   snapshot_import.cpp
   snapshot_import.h
   snapshot_stream.cpp

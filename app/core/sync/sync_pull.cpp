@@ -497,6 +497,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
+        applier.moveStock();
         page.dropped = sync_parked_changes::dropExpired(s, businessId, now);
         // Marked before the drop commits: a till stopped right after it still takes the
         // snapshot that brings the dropped changes back.

@@ -49,9 +49,9 @@ std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& chan
     return std::nullopt;
 }
 
-// The statements that keep a row's sync status, for the two tables whose rows the pull
-// writes on its own. Made once: a page may move the stock of hundreds of products, and a
-// text made again is formatted and hashed again.
+// The statements that keep a row's sync status, for the table whose rows the pull writes on
+// its own (a sale's refund made elsewhere). Made once: a text made again is formatted and
+// hashed again.
 struct StatusStatements {
     QString read;
     QString backTo;
@@ -64,14 +64,12 @@ StatusStatements statusStatementsFor(const QString& table) {
 }
 
 const StatusStatements& statusStatements(const QString& table) {
-    static const StatusStatements products = statusStatementsFor(QStringLiteral("products"));
     static const StatusStatements sales = statusStatementsFor(QStringLiteral("sales"));
-    if (table == QLatin1String("products")) return products;
     if (table == QLatin1String("sales")) return sales;
     throw ArgumentError(QStringLiteral("No kept sync status for table: ") + table);
 }
 
-// Runs a write of the pull's own on one row of products or sales and leaves the row's sync
+// Runs a write of the pull's own on one row of sales and leaves the row's sync
 // status as it was: the update trigger would make a synced or failed row pending, and the
 // changed-columns entry the write opened for a synced row is dropped. For writes that follow
 // from pulled rows only, which the server holds already.
@@ -107,38 +105,28 @@ void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOut
     out.touchedTables << QStringLiteral("sales");
 }
 
-void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const SyncJson& payload,
-                               const QDateTime& now, PulledChangeOutcome& out) {
+// A stock adjustment new to this device, staged until its row is in: the stock follows the
+// adjustment, which travels as a row of its own, and moves with the page's others.
+struct StagedStockMove {
+    QString productId;
+    int64_t delta = 0;
+    SqliteValue at;
+};
+
+std::optional<StagedStockMove> stockMoveOf(const SyncJson& payload, const QDateTime& now) {
     const auto productId = syncJsonString(payload, "product_id");
-    if (!productId || productId->isEmpty()) return;
+    if (!productId || productId->isEmpty()) return std::nullopt;
     const auto deltaIt = payload.find("quantity_delta");
-    if (deltaIt == payload.end()) return;
+    if (deltaIt == payload.end()) return std::nullopt;
     const std::optional<int64_t> delta = syncJsonInteger(*deltaIt);
-    if (!delta || *delta == 0) return;
+    if (!delta || *delta == 0) return std::nullopt;
     // Now in seconds only when the adjustment has no time of its own: a local time's seconds
     // cost a read of the system's zone.
     const auto createdIt = payload.find("created_at");
     std::optional<SqliteValue> bound;
     if (createdIt != payload.end()) bound = syncBindValue(*createdIt);
-    const SqliteValue at = bound ? *bound : SqliteValue(int64_t(now.toSecsSinceEpoch()));
-    // The stock follows the adjustment, which travels as a row of its own: the product stays
-    // as the server has it, synced or still waiting for its own changes.
-    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&](const SqliteValue& status) {
-        // A synced product is marked waiting by the statement that moves its stock, which
-        // leaves its update trigger nothing to mark (and to cascade through): its status is
-        // put back right after either way.
-        const QString* text = std::get_if<QString>(&status);
-        const bool synced = text && *text == QLatin1String("synced");
-        s.execute(synced ? QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
-                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ?, "
-                                          "sync_status = 'pending' WHERE id = ? AND "
-                                          "business_id = ?")
-                         : QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
-                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ? "
-                                          "WHERE id = ? AND business_id = ?"),
-                  {*delta, *delta, at, *productId, businessId});
-    });
-    out.touchedTables << QStringLiteral("products");
+    return StagedStockMove{*productId, *delta,
+                           bound ? *bound : SqliteValue(int64_t(now.toSecsSinceEpoch()))};
 }
 
 // The payload as the row is written: the local stock is never the server's, and the row
@@ -150,9 +138,9 @@ void prepareServerRow(PulledChange& change) {
 }
 
 // The row as the server has it, over a local row read already and not waiting for upload.
-void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& change,
-                 const SyncUpsertBuild& build, const sync_row_store::LocalRow& local,
-                 const QDateTime& now, bool entriesOfDeletedRowsPossible,
+void applyUpsert(DbSession& s, const PulledChange& change, const SyncUpsertBuild& build,
+                 const sync_row_store::LocalRow& local, const QDateTime& now,
+                 bool entriesOfDeletedRowsPossible, std::optional<StagedStockMove>& stockMove,
                  PulledChangeOutcome& out) {
     const SyncJson& row = change.payload;
     const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, build, row,
@@ -164,7 +152,8 @@ void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& ch
     if (result != sync_row_store::UpsertResult::written) return;
     out.touchedTables << change.table;
     if (change.table == QLatin1String("stock_adjustments") && !local.exists) {
-        moveStockForNewAdjustment(s, businessId, row, now, out);
+        stockMove = stockMoveOf(row, now);
+        if (stockMove) out.touchedTables << QStringLiteral("products");
     }
     out.kind = Kind::applied;
 }
@@ -200,11 +189,12 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
 
 // Runs `apply` behind a savepoint of its own; a change the database refuses (a constraint)
 // or that is malformed is rolled back alone, logged and skipped, so one record never stops a
-// page.
+// page. False for a change so skipped.
 template <class F>
-void skippingRefused(DbSession& s, const PulledChange& change, PulledChangeOutcome& out, F apply) {
+bool skippingRefused(DbSession& s, const PulledChange& change, PulledChangeOutcome& out, F apply) {
     try {
         s.transaction(apply);
+        return true;
     } catch (const SqliteException& e) {
         if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
         out = PulledChangeOutcome{};
@@ -215,6 +205,7 @@ void skippingRefused(DbSession& s, const PulledChange& change, PulledChangeOutco
         out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
                        .arg(change.table, change.rowId, e.message());
     }
+    return false;
 }
 
 }  // namespace
@@ -265,6 +256,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                               .arg(change.table, change.rowId)
                         : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
         return out;
+    }
+    // A product's own change comes after the stock moves the page brought before it.
+    if (change.table == QLatin1String("products") && stockMoves_.holds(change.rowId)) {
+        stockMoves_.apply(s, businessId);
     }
     // Found once: a row known absent is no longer once its change is judged below.
     QSet<QString>* absentOfTable = nullptr;
@@ -375,10 +370,14 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         }
         return out;
     }
-    skippingRefused(s, change, out, [&] {
-        applyUpsert(s, businessId, change, build, local, now_, entriesOfDeletedRowsPossible_, out);
+    std::optional<StagedStockMove> stockMove;
+    const bool written = skippingRefused(s, change, out, [&] {
+        stockMove.reset();
+        applyUpsert(s, change, build, local, now_, entriesOfDeletedRowsPossible_, stockMove, out);
         if (out.kind == Kind::applied) keepStaleColumns(change, stale, out);
     });
+    if (written && stockMove)
+        stockMoves_.add(stockMove->productId, stockMove->delta, stockMove->at);
     return out;
 }
 
@@ -522,7 +521,12 @@ std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::a
     return outcomes;
 }
 
+void PulledChangeApplier::moveStock() { stockMoves_.apply(s_, businessId_); }
+
 std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrivedParkedChanges(
     DbSession& s, const QString& businessId, const QDateTime& now) {
-    return PulledChangeApplier(s, businessId, now).applyAllArrived();
+    PulledChangeApplier applier(s, businessId, now);
+    auto outcomes = applier.applyAllArrived();
+    applier.moveStock();
+    return outcomes;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/database/sync_pushed_values.h"
+#include "core/sync/pulled_stock_moves.h"
 #include "core/sync/sync_json.h"
 
 class DbSession;
@@ -45,9 +46,10 @@ struct PulledChangeOutcome {
 
 // Applies the changes of one page (and the kept changes whose parent arrived) for the
 // business inside the caller's job. Each change is judged on one read of its local row; one
-// that writes does so behind a savepoint of its own: the write, its synced mark and, for a
-// stock adjustment new to this device, the stock move of its product. Rethrows database
-// failures other than a refused constraint.
+// that writes does so behind a savepoint of its own: the write and its synced mark. The
+// stock moves of the stock adjustments new to this device are gathered and made together
+// (pulled_stock_moves.h) by moveStock, before any change of a product they move. Rethrows
+// database failures other than a refused constraint.
 class PulledChangeApplier {
 public:
     PulledChangeApplier(DbSession& s, QString businessId, QDateTime now);
@@ -63,6 +65,9 @@ public:
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrived();
     // The same for every kept change whose parent is there, however it came.
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyAllArrived();
+    // Moves the stock of the adjustments applied since the last call: once the page's
+    // changes, and the kept ones that followed, are in.
+    void moveStock();
 
 private:
     PulledChangeOutcome applyOne(PulledChange& change);
@@ -101,6 +106,8 @@ private:
     // Changes kept aside that this applier named in a log line, of at most so many.
     static constexpr int kParkedNamedPerPage = 10;
     int namedParked_ = 0;
+    // The stock moves of the adjustments applied and not yet made.
+    PulledStockMoves stockMoves_;
 };
 
 // Kept changes whose parent has arrived, applied as if pulled now, in arrival order, each

@@ -215,8 +215,10 @@ TEST_F(PullEchoTest, APulledAdjustmentMovesStockAndLeavesTheProductsSyncStatus) 
                                  {"reason_code", "purchase"},
                                  {"created_at", 400}}};
         const PulledChangeOutcome outcome = await(other.db->run([change](DbSession& s) mutable {
-            return PulledChangeApplier(s, kBusiness, QDateTime::fromSecsSinceEpoch(500))
-                .apply(change);
+            PulledChangeApplier applier(s, kBusiness, QDateTime::fromSecsSinceEpoch(500));
+            const PulledChangeOutcome applied = applier.apply(change);
+            applier.moveStock();
+            return applied;
         }));
         EXPECT_EQ(outcome.kind, PulledChangeOutcome::Kind::applied);
         EXPECT_TRUE(outcome.touchedTables.contains("products"));

@@ -548,6 +548,56 @@ TEST_F(PullTest, PulledStockAdjustmentsMoveStockOnceAndNeverBelowZero) {
     EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p1'"), 8);
 }
 
+// A page's adjustments move each product's stock as if made one by one: a sale that found
+// the shelf empty takes nothing from the restock after it, a product's own change that
+// follows its adjustments in the page keeps its own time, and a refused adjustment moves
+// nothing.
+TEST_F(PullTest, APagesAdjustmentsMoveEachStockAsIfMadeOneByOne) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    for (const char* row : {"('p1', 'Tea', 5)", "('p3', 'Mint', 1)"}) {
+        other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                  "cost_price, stock_qty, created_at, updated_at, sync_status) "
+                                  "SELECT column1, ?, column2, 100, 50, column3, 100, 100, "
+                                  "'synced' FROM (VALUES %1)")
+                       .arg(QLatin1String(row)),
+                   {QString(kBusiness)});
+    }
+    const Json b1 = kBusiness;
+    const auto adjustment = [&](const char* id, const char* product, int delta, int at) {
+        return Json{{"id", id},
+                    {"business_id", b1},
+                    {"product_id", product},
+                    {"quantity_delta", delta},
+                    {"reason_code", "count"},
+                    {"created_at", at}};
+    };
+    injectChange("stock_adjustments", "a1", "upsert", adjustment("a1", "p1", -10, 400));
+    Json refused = adjustment("a2", "p1", -1, 450);
+    refused["reason_code"] = Json::object();
+    injectChange("stock_adjustments", "a2", "upsert", refused);
+    injectChange("stock_adjustments", "a3", "upsert", adjustment("a3", "p1", 3, 500));
+    injectChange("stock_adjustments", "a5", "upsert", adjustment("a5", "p3", 5, 600));
+    injectChange("products", "p3", "upsert",
+                 Json{{"id", "p3"},
+                      {"business_id", b1},
+                      {"name", "Fresh mint"},
+                      {"price", 100},
+                      {"created_at", 100},
+                      {"updated_at", 700}});
+    runOtherPass();
+
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p1'"), 3) << otherTrace();
+    EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = 'p1'"), 500);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM stock_adjustments"), 3);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p3'"), 6);
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = 'p3'"), "Fresh mint");
+    EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = 'p3'"), 700);
+    EXPECT_EQ(otherStatus("products", "p1"), "synced");
+    EXPECT_EQ(otherStatus("products", "p3"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+}
+
 TEST_F(PullTest, TheFailureTableLeavesItsLastErrorAndCursor) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
