@@ -265,10 +265,15 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         SCOPED_TRACE(c.label);
         c.here(t, p);
         c.there(other, p);
+        const auto stockOn = [&](TestDb& d) {
+            return d.count(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), {p});
+        };
+        // The sale's stock move may reach the other till a pass after the product's columns.
         const auto agreed = [&] {
             return productFacts(t, p) == c.expected && productFacts(other, p) == c.expected &&
                    serverProductFacts(p) == c.expected && status("products", p) == "synced" &&
-                   otherStatus("products", p) == "synced";
+                   otherStatus("products", p) == "synced" && stockOn(t) == c.stock &&
+                   stockOn(other) == c.stock;
         };
         // However busy the machine, a lost change never comes back: the bound only ends a
         // trial that would go on for ever.
@@ -278,10 +283,8 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         EXPECT_EQ(serverProductFacts(p), c.expected);
         EXPECT_EQ(status("products", p), "synced");
         EXPECT_EQ(otherStatus("products", p), "synced");
-        for (TestDb* d : {&t, &other}) {
-            EXPECT_EQ(d->count(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), {p}),
-                      c.stock);
-        }
+        EXPECT_EQ(stockOn(t), c.stock);
+        EXPECT_EQ(stockOn(other), c.stock);
     }
     EXPECT_EQ(stockOffItsJournal(t), QStringList());
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
