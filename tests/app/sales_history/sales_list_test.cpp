@@ -262,11 +262,17 @@ TEST_F(SalesList, ASavedExportIsConfirmedAndTheMenuStaysInsideTheWindow) {
     QCoreApplication::processEvents();
     QMenu* menu = exportButton->menu();
     ASSERT_NE(menu, nullptr);
-    QTimer::singleShot(0, menu, [menu] {
-        QCoreApplication::processEvents();
+    // The menu runs its own loop; it is read and closed from inside it once it shows, however
+    // long a busy machine takes to get there (a close before it shows would leave it open).
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, menu, [menu, &watcher] {
+        if (!menu->isVisible()) return;
+        watcher.stop();
         menu->setProperty("seenAt", menu->geometry());
         menu->close();
     });
+    watcher.start();
     exportButton->showMenu();
     const QRect seen = menu->property("seenAt").toRect();
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
