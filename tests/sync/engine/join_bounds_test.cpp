@@ -111,24 +111,21 @@ TEST_P(JoinBoundsReading, AJoinOrRecoveryReadsNoFasterThanTheDeviceTakesTheAnswe
     o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
     // The answer waits a little, so that its head and first bytes come while the main thread
     // is already held up: nothing it does on seeing the head can bound what comes meanwhile.
-    const QString script = recovery ? QStringLiteral("recover_business.php")
-                                    : QStringLiteral("export_business.php");
+    const QString script =
+        recovery ? QStringLiteral("recover_business.php") : QStringLiteral("export_business.php");
     remote.run([&] {
         remote.server().faults().set(
-            script,
-            ScriptFault{.delayMs = 500, .delayAnswerOnly = true, .times = 1});
+            script, ScriptFault{.delayMs = 2000, .delayAnswerOnly = true, .times = 1});
     });
-    const auto exportsAsked = [&] {
+    const auto answersAsked = [&] {
         int asked = 0;
-        remote.run([&] {
-            asked = remote.server().faults().requestCount(script);
-        });
+        remote.run([&] { asked = remote.server().faults().requestCount(script); });
         return asked;
     };
     auto engine = SyncService::create(device.db, o);
     QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
                                     : engine->restoreBusinessFromSyncCode(kCode);
-    ASSERT_TRUE(waitUntil([&] { return exportsAsked() == 1; }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return answersAsked() == 1; }, 120000));
 
     // The main thread, which takes the answer from the connection, is busy for a while.
     const auto answerDue = std::chrono::steady_clock::now() + std::chrono::seconds(120);
