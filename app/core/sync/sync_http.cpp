@@ -101,7 +101,17 @@ public:
         } else {
             reply_ = manager_->get(http);
         }
-        if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
+        if (request_.bodySink) {
+            reply_->setReadBufferSize(kStreamReadBuffer);
+            // A request with a body is handed to the connection only on the next turn of this
+            // thread's loop, and a limit told before then never reaches it: told again just
+            // after, it follows the request to the connection before any of the answer is
+            // read. Left to the head, it comes too late when this thread is busy as the
+            // answer arrives, and the whole answer piles up unread.
+            QMetaObject::invokeMethod(
+                reply_, [reply = reply_] { reply->setReadBufferSize(kStreamReadBuffer); },
+                Qt::QueuedConnection);
+        }
         if (request_.bodyRoom) {
             QPointer<Exchange> self(this);
             // Posted to the exchange's thread; the exchange is alive while this runs.
@@ -147,8 +157,8 @@ private:
     void onHead() {
         if (headSeen_) return;
         headSeen_ = true;
-        // Told again now that the exchange is under way: a request with a body (a POST) is
-        // started before the limit given at its creation can reach the connection.
+        // Told again now that the exchange is surely under way, whatever the order its start
+        // took.
         if (request_.bodySink) reply_->setReadBufferSize(kStreamReadBuffer);
         connectTimer_.stop();
         headTimer_.stop();

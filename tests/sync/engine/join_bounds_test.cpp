@@ -113,13 +113,31 @@ TEST_P(JoinBoundsReading, AJoinOrRecoveryReadsNoFasterThanTheDeviceTakesTheAnswe
     // The device's main thread is held up on purpose below: no time limit is meant to end
     // it.
     o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
+    // The answer waits a little, so that its head and first bytes come while the main thread
+    // is already held up: nothing it does on seeing the head can bound what comes meanwhile.
+    const QString script =
+        recovery ? QStringLiteral("recover_business.php") : QStringLiteral("export_business.php");
+    remote.run([&] {
+        remote.server().faults().set(
+            script, ScriptFault{.delayMs = 2000, .delayAnswerOnly = true, .times = 1});
+    });
+    const auto answersAsked = [&] {
+        int asked = 0;
+        remote.run([&] { asked = remote.server().faults().requestCount(script); });
+        return asked;
+    };
     auto engine = SyncService::create(device.db, o);
     QFuture<int> joining = recovery ? engine->restoreBusinessFromRecoveryCode(kRecoveryCode)
                                     : engine->restoreBusinessFromSyncCode(kCode);
-    ASSERT_TRUE(waitUntil([&] { return remote.server().streamedBytes() > 4 * kMiB; }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return answersAsked() == 1; }, 120000));
 
     // The main thread, which takes the answer from the connection, is busy for a while.
-    const qint64 before = remote.server().streamedBytes();
+    const auto answerDue = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (remote.server().streamedBytes() == 0 && std::chrono::steady_clock::now() < answerDue) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(remote.server().streamedBytes(), 0);
+    const qint64 before = 0;
     qint64 last = before;
     auto steadySince = std::chrono::steady_clock::now();
     const auto giveUp = steadySince + std::chrono::seconds(60);
