@@ -28,6 +28,8 @@ tallymar_data_sources(
   domain/product_form_input.h
   domain/product_grid_model.cpp
   domain/product_grid_model.h
+  domain/product_stock_label.cpp
+  domain/product_stock_label.h
   domain/repositories/product_repository.h
   domain/repositories/product_stock_journal.h
   domain/repositories/product_writes.cpp

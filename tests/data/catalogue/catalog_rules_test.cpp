@@ -2,6 +2,7 @@
 
 #include "features/products/domain/product_catalog_filter.h"
 #include "features/products/domain/product_form_input.h"
+#include "features/products/domain/product_stock_label.h"
 
 using namespace product_catalog;
 using namespace product_form_input;
@@ -113,4 +114,32 @@ TEST(ProductFormInput, ChecksPriceAndStockAsTheFormDoes) {
     EXPECT_EQ(checkName("  "), FieldCheck::required);
     EXPECT_EQ(optionalText("  a "), QString("a"));
     EXPECT_EQ(optionalText("   "), std::nullopt);
+}
+
+TEST(ProductStockLabel, OneLineForEveryKindOfProductInEitherWording) {
+    const auto english = lookupAppLocalizations(QLocale(QLocale::English));
+    struct Case {
+        bool isService, tracksStock;
+        int64_t stockQty;
+        QString card, badge;
+    };
+    const Case cases[] = {
+        // A service says so even when it is marked as tracked and has no stock.
+        {true, true, 0, "Service", "Service"},
+        {true, false, 5, "Service", "Service"},
+        {false, false, 0, "Not tracked", "Not tracked"},
+        {false, true, 0, "Out of stock", "Out of stock"},
+        {false, true, -2, "Out of stock", "Out of stock"},
+        {false, true, 1, "Stock 1", "1 units"},
+        {false, true, 12, "Stock 12", "12 units"},
+    };
+    for (const Case& c : cases) {
+        ProductEntity p = product("p");
+        p.isService = c.isService;
+        p.tracksStock = c.tracksStock;
+        p.stockQty = c.stockQty;
+        SCOPED_TRACE(c.card.toStdString());
+        EXPECT_EQ(productStockLabel(p, *english), c.card);
+        EXPECT_EQ(productStockLabel(p, *english, &AppLocalizations::quantityUnits), c.badge);
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/utils/money_format.h"
+#include "features/products/domain/product_stock_label.h"
 #include "l10n/app_localizations.h"
 
 ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -93,10 +94,7 @@ bool ProductGridModel::canAdd(const ProductEntity& product) const {
 QString ProductGridModel::stockText(const ProductEntity& product,
                                     const AppLocalizations& texts) const {
     if (hideUntrackedStock_ && !product.tracksStock) return QString();
-    if (product.isService) return texts.service();
-    if (!product.tracksStock) return texts.stockNotTracked();
-    if (product.stockQty < 1) return texts.outOfStock();
-    return texts.stockCount(product.stockQty);
+    return productStockLabel(product, texts);
 }
 
 std::optional<QString> ProductGridModel::iconKeyFor(const ProductEntity& product) const {

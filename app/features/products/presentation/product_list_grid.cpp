@@ -13,6 +13,7 @@
 #include "core/assets/product_image_pixmap.h"
 #include "core/utils/money_format.h"
 #include "features/products/domain/product_catalog_filter.h"
+#include "features/products/domain/product_stock_label.h"
 #include "l10n/app_localizations.h"
 #include "shared/card_grid_view.h"
 #include "shared/catalogue_icons.h"
@@ -62,25 +63,13 @@ const CategoryEntity* ProductListModel::categoryOf(const ProductEntity& product)
 }
 
 QString ProductListModel::badgeText(const ProductEntity& product, const AppLocalizations& texts) {
-    if (product.isService) return texts.service();
-    if (!product.tracksStock) return texts.stockNotTracked();
-    if (product_catalog::isOutOfStock(product)) return texts.outOfStock();
-    return texts.quantityUnits(product.stockQty);
+    return productStockLabel(product, texts, &AppLocalizations::quantityUnits);
 }
 
 QString ProductListModel::accessibleLabel(const ProductEntity& product,
                                           const AppLocalizations& texts) const {
     QStringList parts{product.name, formatMoney(currency_, product.price)};
-    if (!restaurant_) {
-        if (product.isService) {
-            parts << texts.service();
-        } else if (product.tracksStock) {
-            parts << (product.stockQty < 1 ? texts.outOfStock()
-                                           : texts.stockCount(product.stockQty));
-        } else {
-            parts << texts.stockNotTracked();
-        }
-    }
+    if (!restaurant_) parts << productStockLabel(product, texts);
     return parts.join(QStringLiteral(", "));
 }
 

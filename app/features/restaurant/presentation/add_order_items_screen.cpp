@@ -99,7 +99,20 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
       selection_(business_.blockSaleWhenOutOfStock) {
     setObjectName(QStringLiteral("addOrderItemsScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    const AppColorScheme& c = theme.colorScheme;
+    buildPage(theme);
+    buildContent(theme);
+    page_->setBody(body_);
+
+    wireSearch();
+    wireGrid();
+    wireSubmit();
+    onLanguageChanged(this, [this] { retranslate(); });
+    subscribe();
+    relayout();
+    retranslate();
+}
+
+void AddOrderItemsScreen::buildPage(const AppTheme& theme) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(theme, this);
@@ -113,7 +126,9 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     heldKeys_ = new HeldKeys(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
+}
 
+void AddOrderItemsScreen::buildContent(const AppTheme& theme) {
     content_ = new QWidget(body_);
     auto* row = new QHBoxLayout(content_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +137,20 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(8);
-    auto* top = new QWidget(left);
+    leftColumn->addWidget(buildSearchBar(theme, left));
+    leftColumn->addWidget(buildGrid(theme, left), 1);
+    leftColumn->addWidget(buildBottomBar(theme, left));
+    row->addWidget(left, 1);
+
+    divider_ = dividerLine(content_, true);
+    row->addWidget(divider_);
+    row->addWidget(buildPanel(theme, content_));
+    body_->addWidget(content_);
+}
+
+QWidget* AddOrderItemsScreen::buildSearchBar(const AppTheme& theme, QWidget* parent) {
+    const AppColorScheme& c = theme.colorScheme;
+    auto* top = new QWidget(parent);
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(16, 12, 16, 0);
     topColumn->setSpacing(8);
@@ -137,7 +165,6 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
                                       QLineEdit::TrailingPosition);
     clearSearch_->setObjectName(QStringLiteral("addItemsSearchClear"));
     clearSearch_->setVisible(false);
-    connect(clearSearch_, &QAction::triggered, search_, &QLineEdit::clear);
     searchRow->addWidget(search_, 1);
     scan_ = new QToolButton(top);
     scan_->setObjectName(QStringLiteral("addItemsScan"));
@@ -148,7 +175,12 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
                              .arg(c.secondaryContainer.name(), c.onSurface.name()));
     searchRow->addWidget(scan_);
     topColumn->addLayout(searchRow);
-    chipScroll_ = new QScrollArea(top);
+    topColumn->addWidget(buildChipRow(top));
+    return top;
+}
+
+QWidget* AddOrderItemsScreen::buildChipRow(QWidget* parent) {
+    chipScroll_ = new QScrollArea(parent);
     chipScroll_->setObjectName(QStringLiteral("addItemsChips"));
     chipScroll_->setFixedHeight(kChipRowHeight);
     chipScroll_->setFrameShape(QFrame::NoFrame);
@@ -162,10 +194,11 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     chipFlow_->setWrapping(false);
     chipFlow_->setContentsMargins(0, 0, 0, 0);
     chipScroll_->setWidget(chipHost_);
-    topColumn->addWidget(chipScroll_);
-    leftColumn->addWidget(top);
+    return chipScroll_;
+}
 
-    gridStack_ = new QStackedWidget(left);
+QWidget* AddOrderItemsScreen::buildGrid(const AppTheme& theme, QWidget* parent) {
+    gridStack_ = new QStackedWidget(parent);
     model_ = new ProductGridModel(this);
     model_->setTexts([this]() -> const AppLocalizations& { return textsFor(this); });
     model_->setPicks(
@@ -189,21 +222,16 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         QMarginsF(OrderMenuItemDelegate::kSpacing / 2.0, 0, OrderMenuItemDelegate::kSpacing / 2.0,
                   OrderMenuItemDelegate::kSpacing),
         14);
-    connect(grid_, &CardGridView::cardClicked, this, &AddOrderItemsScreen::cardClicked);
-    connect(grid_, &CardGridView::cardStepped, this, [this](const QModelIndex& index, int step) {
-        if (!index.isValid()) return;
-        const ProductEntity product = model_->productAt(index.row());
-        // A unit past the cap is refused with its warning, as from a scan.
-        if (step > 0 || selection_.quantityOf(product.id) != 0) _changeQuantity(product, step);
-    });
     gridStack_->addWidget(grid_);
     noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
     noMatch_->setObjectName(QStringLiteral("addItemsNoMatch"));
     noMatch_->setAlignment(Qt::AlignCenter);
     gridStack_->addWidget(noMatch_);
-    leftColumn->addWidget(gridStack_, 1);
+    return gridStack_;
+}
 
-    bottomBar_ = new QWidget(left);
+QWidget* AddOrderItemsScreen::buildBottomBar(const AppTheme& theme, QWidget* parent) {
+    bottomBar_ = new QWidget(parent);
     bottomBar_->setObjectName(QStringLiteral("addItemsBottomBar"));
     auto* barRow = new QHBoxLayout(bottomBar_);
     barRow->setContentsMargins(16, 16, 16, 16);
@@ -211,12 +239,12 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     barSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
     setButtonVariant(barSubmit_, AppButtonVariant::filled);
     barRow->addWidget(barSubmit_);
-    leftColumn->addWidget(bottomBar_);
-    row->addWidget(left, 1);
+    return bottomBar_;
+}
 
-    divider_ = dividerLine(content_, true);
-    row->addWidget(divider_);
-    panel_ = new QWidget(content_);
+QWidget* AddOrderItemsScreen::buildPanel(const AppTheme& theme, QWidget* parent) {
+    const AppColorScheme& c = theme.colorScheme;
+    panel_ = new QWidget(parent);
     panel_->setObjectName(QStringLiteral("selectedOrderItemsPanel"));
     auto* panelColumn = new QVBoxLayout(panel_);
     panelColumn->setContentsMargins(16, 16, 16, 16);
@@ -226,16 +254,35 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     bag->setPixmap(appIcon(AppIcon::shoppingBag, c.primary, 26).pixmap(26, 26));
     head->addWidget(bag, 0, Qt::AlignTop);
     auto* headTexts = new QVBoxLayout;
-    auto* panelTitle = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
-    panelTitle->setObjectName(QStringLiteral("selectedOrderItemsTitle"));
-    panelTitle->setFont(fontOf(theme.textTheme.titleMedium, true));
-    headTexts->addWidget(panelTitle);
+    panelTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
+    panelTitle_->setObjectName(QStringLiteral("selectedOrderItemsTitle"));
+    panelTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    headTexts->addWidget(panelTitle_);
     panelCount_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, panel_, Tone::muted);
     panelCount_->setObjectName(QStringLiteral("selectedOrderItemsCount"));
     headTexts->addWidget(panelCount_);
     head->addLayout(headTexts, 1);
     panelColumn->addLayout(head);
-    auto* listScroll = new QScrollArea(panel_);
+    panelColumn->addWidget(buildSelectedList(theme, panel_), 1);
+    panelColumn->addWidget(dividerLine(panel_, false));
+    auto* totalRow = new QHBoxLayout;
+    subtotalLabel_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, panel_, Tone::muted);
+    subtotalLabel_->setObjectName(QStringLiteral("selectedOrderItemsSubtotalLabel"));
+    totalRow->addWidget(subtotalLabel_, 1);
+    subtotal_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
+    subtotal_->setObjectName(QStringLiteral("selectedOrderItemsSubtotal"));
+    subtotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    totalRow->addWidget(subtotal_);
+    panelColumn->addLayout(totalRow);
+    panelSubmit_ = new BusyButton(theme.colorScheme, panel_);
+    panelSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
+    setButtonVariant(panelSubmit_, AppButtonVariant::filled);
+    panelColumn->addWidget(panelSubmit_);
+    return panel_;
+}
+
+QWidget* AddOrderItemsScreen::buildSelectedList(const AppTheme& theme, QWidget* parent) {
+    auto* listScroll = new QScrollArea(parent);
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setWidgetResizable(true);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -248,38 +295,23 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     selectedEmpty_ = new QWidget(listHost);
     auto* emptyColumn = new QVBoxLayout(selectedEmpty_);
     auto* touch = new QLabel(selectedEmpty_);
-    touch->setPixmap(appIcon(AppIcon::touchApp, c.outline, 40).pixmap(40, 40));
+    touch->setPixmap(appIcon(AppIcon::touchApp, theme.colorScheme.outline, 40).pixmap(40, 40));
     emptyColumn->addWidget(touch, 0, Qt::AlignHCenter);
-    auto* emptyText =
+    selectedEmptyText_ =
         makeLabel(theme, QString(), theme.textTheme.bodyMedium, selectedEmpty_, Tone::muted);
-    emptyText->setObjectName(QStringLiteral("selectedOrderItemsEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
+    selectedEmptyText_->setObjectName(QStringLiteral("selectedOrderItemsEmpty"));
+    selectedEmptyText_->setAlignment(Qt::AlignCenter);
     // The German hint is wider than the panel; on one line it widened the list past its view.
-    emptyText->setWordWrap(true);
-    emptyColumn->addWidget(emptyText);
+    selectedEmptyText_->setWordWrap(true);
+    emptyColumn->addWidget(selectedEmptyText_);
     listColumn->addWidget(selectedEmpty_);
     listColumn->addStretch(1);
     listScroll->setWidget(listHost);
-    panelColumn->addWidget(listScroll, 1);
-    panelColumn->addWidget(dividerLine(panel_, false));
-    auto* totalRow = new QHBoxLayout;
-    auto* subtotalLabel =
-        makeLabel(theme, QString(), theme.textTheme.bodyLarge, panel_, Tone::muted);
-    subtotalLabel->setObjectName(QStringLiteral("selectedOrderItemsSubtotalLabel"));
-    totalRow->addWidget(subtotalLabel, 1);
-    subtotal_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
-    subtotal_->setObjectName(QStringLiteral("selectedOrderItemsSubtotal"));
-    subtotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
-    totalRow->addWidget(subtotal_);
-    panelColumn->addLayout(totalRow);
-    panelSubmit_ = new BusyButton(theme.colorScheme, panel_);
-    panelSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
-    setButtonVariant(panelSubmit_, AppButtonVariant::filled);
-    panelColumn->addWidget(panelSubmit_);
-    row->addWidget(panel_);
-    body_->addWidget(content_);
-    page_->setBody(body_);
+    return listScroll;
+}
 
+void AddOrderItemsScreen::wireSearch() {
+    connect(clearSearch_, &QAction::triggered, search_, &QLineEdit::clear);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         clearSearch_->setVisible(!text.trimmed().isEmpty());
         if (barcodes_) barcodes_->textChanged(text);
@@ -289,25 +321,35 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     });
     keepTabWhen(search_, [this] { return barcodes_ && barcodes_->tabPressed(); });
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
+}
+
+void AddOrderItemsScreen::wireGrid() {
+    connect(grid_, &CardGridView::cardClicked, this, &AddOrderItemsScreen::cardClicked);
+    connect(grid_, &CardGridView::cardStepped, this, [this](const QModelIndex& index, int step) {
+        if (!index.isValid()) return;
+        const ProductEntity product = model_->productAt(index.row());
+        // A unit past the cap is refused with its warning, as from a scan.
+        if (step > 0 || selection_.quantityOf(product.id) != 0) _changeQuantity(product, step);
+    });
+}
+
+void AddOrderItemsScreen::wireSubmit() {
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
-    const auto retranslate = [this, panelTitle, emptyText, subtotalLabel] {
-        const AppLocalizations& t = textsFor(this);
-        showTitle();
-        search_->setPlaceholderText(t.searchNameSkuBarcode());
-        scan_->setToolTip(t.scanBarcode());
-        clearSearch_->setToolTip(t.clear());
-        clearSearch_->setText(t.clear());
-        noMatch_->setText(t.noProductsMatchSearch());
-        panelTitle->setText(t.currentOrder());
-        emptyText->setText(t.tapProductToAdd());
-        subtotalLabel->setText(t.subtotal());
-        refresh();
-    };
-    onLanguageChanged(this, retranslate);
-    subscribe();
-    relayout();
-    retranslate();
+}
+
+void AddOrderItemsScreen::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    showTitle();
+    search_->setPlaceholderText(t.searchNameSkuBarcode());
+    scan_->setToolTip(t.scanBarcode());
+    clearSearch_->setToolTip(t.clear());
+    clearSearch_->setText(t.clear());
+    noMatch_->setText(t.noProductsMatchSearch());
+    panelTitle_->setText(t.currentOrder());
+    selectedEmptyText_->setText(t.tapProductToAdd());
+    subtotalLabel_->setText(t.subtotal());
+    refresh();
 }
 
 void AddOrderItemsScreen::subscribe() {

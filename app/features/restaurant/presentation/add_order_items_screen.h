@@ -85,6 +85,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The page is built part by part, then each behaviour is wired, in this order.
+    void buildPage(const AppTheme& theme);
+    void buildContent(const AppTheme& theme);
+    QWidget* buildSearchBar(const AppTheme& theme, QWidget* parent);
+    QWidget* buildChipRow(QWidget* parent);
+    QWidget* buildGrid(const AppTheme& theme, QWidget* parent);
+    QWidget* buildBottomBar(const AppTheme& theme, QWidget* parent);
+    QWidget* buildPanel(const AppTheme& theme, QWidget* parent);
+    QWidget* buildSelectedList(const AppTheme& theme, QWidget* parent);
+    void wireSearch();
+    void wireGrid();
+    void wireSubmit();
+    void retranslate();
     void showTitle();
     void subscribe();
     void refresh();
@@ -129,10 +142,13 @@ private:
     QLabel* noMatch_;
     QWidget* divider_;
     QWidget* panel_;
+    QLabel* panelTitle_;
     QLabel* panelCount_;
     QVBoxLayout* selectedList_;
     QWidget* selectedEmpty_;
+    QLabel* selectedEmptyText_;
     QList<QWidget*> selectedTiles_;
+    QLabel* subtotalLabel_;
     QLabel* subtotal_;
     BusyButton* panelSubmit_;
     QWidget* bottomBar_;
