@@ -366,8 +366,7 @@ public:
             ProductRepositoryImpl::HeldUpdates& held = *run_.held;
             const std::lock_guard<std::mutex> locked(held.lock);
             held.hold(s_.takeCommittedUpdates());
-            const bool ends =
-                run_.settled && run_.announced == ProductWritesAnnounced::byItsEnd;
+            const bool ends = run_.settled && run_.announced == ProductWritesAnnounced::byItsEnd;
             if (!ends && held.sinceAnnounced.elapsed() < kAnnounceEveryMs) return;
             held.announce(s_);
             if (ends) held.sinceAnnounced.invalidate();
@@ -458,9 +457,9 @@ void writeSome(std::shared_ptr<WriteRun> run) {
 
 }  // namespace
 
-QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
-    std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark,
-    ProductWritesAnnounced announced) {
+QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<ProductWrite> writes,
+                                                             std::optional<ProductImportMark> mark,
+                                                             ProductWritesAnnounced announced) {
     auto run = std::make_shared<WriteRun>();
     run->db = db_;
     run->writes = std::move(writes);

@@ -18,10 +18,9 @@ public:
     QFuture<void> update(ProductEntity product) override;
     QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
                                                     OpeningStock opening) override;
-    QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
-                                          std::optional<ProductImportMark> mark,
-                                          ProductWritesAnnounced announced =
-                                              ProductWritesAnnounced::byItsEnd) override;
+    QFuture<ProductWritesResult> writeAll(
+        std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark,
+        ProductWritesAnnounced announced = ProductWritesAnnounced::byItsEnd) override;
     QFuture<void> announceHeldWrites() override;
     QFuture<qint64> unfinishedImportRow(ProductImportMark mark) override;
     QFuture<void> forgetImport(ProductImportMark mark) override;

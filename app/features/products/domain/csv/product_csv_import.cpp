@@ -205,9 +205,8 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
                 runAside(workers, [&rows] { return rows.nextChunk(); });
             ProductCsvChunk chunk = co_await awaitFuture(reading);
             if (chunk.writes.empty()) break;
-            const ProductWritesResult stored =
-                co_await awaitFuture(services.products->writeAll(
-                    std::move(chunk.writes), mark, ProductWritesAnnounced::withTheNext));
+            const ProductWritesResult stored = co_await awaitFuture(services.products->writeAll(
+                std::move(chunk.writes), mark, ProductWritesAnnounced::withTheNext));
             for (size_t i = 0; i < stored.ids.size(); ++i)
                 ++(chunk.creates[i] ? rows.counts.created : rows.counts.updated);
             if (stored.failure) {
