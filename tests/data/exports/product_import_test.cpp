@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "core/utils/when_finished.h"
@@ -781,6 +782,41 @@ TEST_F(ImportFixture, AManyChunkBatchAnnouncesItsProductsAFewTimesASecondAndAtIt
     ASSERT_GE(commits.load() - commitsBefore, 4) << "the rows went in too few chunks";
     // The last chunk's rows reach the list: the batch's end was announced.
     EXPECT_TRUE(QTest::qWaitFor([&] { return renamed == kRows; }, 30000)) << renamed;
+    EXPECT_GE(announced, 1);
+    EXPECT_LE(announced, tookMs / 500 + 1) << "over " << tookMs << " ms";
+}
+
+// An import of many chunks has the watched lists read again a few times a second, not once a
+// chunk (each time the Products screen reads its whole catalogue, which the import and the
+// sales wait for), and however it ends the list shows every product it stored.
+TEST_F(ImportFixture, AManyChunkImportAnnouncesAFewTimesASecondAndWhatItStoredAtItsEnd) {
+    addCategory(QStringLiteral("General"));
+    t.exec(
+        "CREATE TRIGGER refuse_seven BEFORE INSERT ON stock_adjustments "
+        "WHEN NEW.quantity_delta = 7 BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    constexpr int kRows = 10500;
+    constexpr int kRefused = 10400;  // in the file's fifth chunk of writes
+    QByteArray file = "name,price,stock_qty\n";
+    for (int i = 0; i < kRows; ++i)
+        file += "P" + QByteArray::number(i) + ",1," + (i == kRefused ? "7" : "2") + "\n";
+    int announced = 0;
+    const StreamSubscription updates =
+        t.db->tableUpdates().listen([&announced](const TableUpdates& u) {
+            if (touchesAnyTable(u, {QStringLiteral("products")})) ++announced;
+        });
+    std::optional<size_t> listed;
+    const StreamSubscription watched = products->watchByBusiness(business).listen(
+        [&listed](const ProductList& list) { listed = list.size(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 30000));
+    announced = 0;
+    QElapsedTimer took;
+    took.start();
+    const ProductCsvImportResult r = settled(start(file)).result();
+    const qint64 tookMs = took.elapsed();
+    ASSERT_EQ(r.outcome, ProductCsvImportOutcome::stopped);
+    ASSERT_EQ(r.written(), kRefused);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed == size_t(kRefused); }, 30000))
+        << listed.value_or(0);
     EXPECT_GE(announced, 1);
     EXPECT_LE(announced, tookMs / 500 + 1) << "over " << tookMs << " ms";
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPromise>
 #include <algorithm>
+#include <mutex>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
@@ -105,8 +106,28 @@ QString write(DbSession& s, const ProductWrite& w, const QDateTime& now) {
 }
 }  // namespace
 
+// Touched by the batches' jobs and by writeAll between them.
+struct ProductRepositoryImpl::HeldUpdates {
+    std::mutex lock;
+    std::vector<TableUpdate> unannounced;
+    // Since the last announcement, or since the batches began; invalid while nothing is held.
+    QElapsedTimer sinceAnnounced;
+
+    void hold(std::vector<TableUpdate> updates) {
+        for (TableUpdate& update : updates) {
+            if (std::find(unannounced.begin(), unannounced.end(), update) == unannounced.end())
+                unannounced.push_back(std::move(update));
+        }
+    }
+    void announce(DbSession& s) {
+        s.notifyUpdates(unannounced);
+        unannounced.clear();
+        sinceAnnounced.start();
+    }
+};
+
 ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
-    : db_(std::move(db)) {}
+    : db_(std::move(db)), held_(std::make_shared<HeldUpdates>()) {}
 
 namespace {
 
@@ -264,7 +285,8 @@ constexpr qint64 kChunkTargetMs = 250;
 // longer than the target to commit still moves on.
 constexpr qint64 kLeastRowsMs = 10;
 // A chunk's commit is announced with those after it until this long after the last
-// announcement (or the batch's start), and the batch's last chunk always: each announcement
+// announcement (or the batches' start), and the last chunk of a batch written `byItsEnd`
+// always (batches written `withTheNext` hold theirs for the next one): each announcement
 // reads the watched lists again (the Products screen's whole catalogue), work that the import
 // and the sales queued behind it wait for. A shop's list then follows an import a few times a
 // second, not once a chunk.
@@ -290,10 +312,8 @@ struct WriteRun {
     // one before when that was longer, so one quick commit does not undo what slow ones
     // showed.
     qint64 commitNs = 0;
-    // What the chunks committed since the last announcement, and how long ago that was (or
-    // the batch began).
-    std::vector<TableUpdate> unannounced;
-    QElapsedTimer sinceAnnounced;
+    std::shared_ptr<ProductRepositoryImpl::HeldUpdates> held;
+    ProductWritesAnnounced announced = ProductWritesAnnounced::byItsEnd;
     ProductWritesResult result;
     QPromise<ProductWritesResult> promise;
     bool settled = false;
@@ -335,22 +355,21 @@ void writeWhile(DbSession& s, WriteRun& run, const QDateTime& now, GoesOn goesOn
     });
 }
 
-// Takes what a chunk's job committed into the batch's, as the job ends, and announces it
-// all once the batch is settled or kAnnounceEveryMs have passed since the last announcement.
+// Takes what a chunk's job committed into what is held, as the job ends, and announces it
+// all once a batch written `byItsEnd` is settled or kAnnounceEveryMs have passed since the
+// last announcement.
 class HeldAnnouncements {
 public:
     HeldAnnouncements(DbSession& s, WriteRun& run) : s_(s), run_(run) {}
     ~HeldAnnouncements() {
         try {
-            for (TableUpdate& update : s_.takeCommittedUpdates()) {
-                if (std::find(run_.unannounced.begin(), run_.unannounced.end(), update) ==
-                    run_.unannounced.end())
-                    run_.unannounced.push_back(std::move(update));
-            }
-            if (!run_.settled && run_.sinceAnnounced.elapsed() < kAnnounceEveryMs) return;
-            s_.notifyUpdates(run_.unannounced);
-            run_.unannounced.clear();
-            run_.sinceAnnounced.start();
+            ProductRepositoryImpl::HeldUpdates& held = *run_.held;
+            const std::lock_guard<std::mutex> locked(held.lock);
+            held.hold(s_.takeCommittedUpdates());
+            const bool ends = run_.settled && run_.announced == ProductWritesAnnounced::byItsEnd;
+            if (!ends && held.sinceAnnounced.elapsed() < kAnnounceEveryMs) return;
+            held.announce(s_);
+            if (ends) held.sinceAnnounced.invalidate();
         } catch (...) {
             // Out of memory: what is held goes with the next chunk's.
         }
@@ -438,14 +457,20 @@ void writeSome(std::shared_ptr<WriteRun> run) {
 
 }  // namespace
 
-QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
-    std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark) {
+QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<ProductWrite> writes,
+                                                             std::optional<ProductImportMark> mark,
+                                                             ProductWritesAnnounced announced) {
     auto run = std::make_shared<WriteRun>();
     run->db = db_;
     run->writes = std::move(writes);
     run->mark = std::move(mark);
+    run->held = held_;
+    run->announced = announced;
     run->result.ids.reserve(run->writes.size());
-    run->sinceAnnounced.start();
+    {
+        const std::lock_guard<std::mutex> locked(held_->lock);
+        if (!held_->sinceAnnounced.isValid()) held_->sinceAnnounced.start();
+    }
     run->promise.start();
     QFuture<ProductWritesResult> future = run->promise.future();
     if (run->writes.empty()) {
@@ -454,6 +479,14 @@ QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
         writeSome(run);
     }
     return future;
+}
+
+QFuture<void> ProductRepositoryImpl::announceHeldWrites() {
+    return db_->run([held = held_](DbSession& s) {
+        const std::lock_guard<std::mutex> locked(held->lock);
+        if (!held->unannounced.empty()) held->announce(s);
+        held->sinceAnnounced.invalidate();
+    });
 }
 
 QFuture<qint64> ProductRepositoryImpl::unfinishedImportRow(ProductImportMark mark) {

@@ -18,11 +18,17 @@ public:
     QFuture<void> update(ProductEntity product) override;
     QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
                                                     OpeningStock opening) override;
-    QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
-                                          std::optional<ProductImportMark> mark) override;
+    QFuture<ProductWritesResult> writeAll(
+        std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark,
+        ProductWritesAnnounced announced = ProductWritesAnnounced::byItsEnd) override;
+    QFuture<void> announceHeldWrites() override;
     QFuture<qint64> unfinishedImportRow(ProductImportMark mark) override;
     QFuture<void> forgetImport(ProductImportMark mark) override;
 
+    // What batches committed and have not announced yet, and since when that is so.
+    struct HeldUpdates;
+
 private:
     std::shared_ptr<AppDatabase> db_;
+    std::shared_ptr<HeldUpdates> held_;
 };

@@ -193,7 +193,9 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
         rows.resumeAfter(written);
         // Each chunk goes in as few transactions as the jobs placed meanwhile allow: a sale
         // waits for a few rows and one commit, and the disk is flushed once per transaction
-        // instead of several times per row.
+        // instead of several times per row. What a chunk commits is announced with the
+        // chunks after it, a few times a second: each announcement has the Products screen
+        // read its whole catalogue again, and the import and the sales wait for that.
         QThreadPool& workers =
             services.workers ? *services.workers : *QThreadPool::globalInstance();
         for (;;) {
@@ -203,8 +205,8 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
                 runAside(workers, [&rows] { return rows.nextChunk(); });
             ProductCsvChunk chunk = co_await awaitFuture(reading);
             if (chunk.writes.empty()) break;
-            const ProductWritesResult stored =
-                co_await awaitFuture(services.products->writeAll(std::move(chunk.writes), mark));
+            const ProductWritesResult stored = co_await awaitFuture(services.products->writeAll(
+                std::move(chunk.writes), mark, ProductWritesAnnounced::withTheNext));
             for (size_t i = 0; i < stored.ids.size(); ++i)
                 ++(chunk.creates[i] ? rows.counts.created : rows.counts.updated);
             if (stored.failure) {
@@ -219,6 +221,12 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
         // file went in, and the import fails.
         if (!rows.started()) throw;
         failure = std::current_exception();
+    }
+    // However the chunks ended, the lists show every row that went in.
+    try {
+        co_await awaitFuture(services.products->announceHeldWrites());
+    } catch (...) {
+        // The database is closed: no list is left to show them.
     }
     // A write failed: what went in before it stays, and the result says how much that was.
     if (failure) {

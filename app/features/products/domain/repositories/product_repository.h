@@ -51,8 +51,14 @@ public:
     // it was the first, else the result names the writes of the jobs before and the error.
     // With a mark, each of those transactions also records the last written write's source
     // row for the import.
-    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
-                                                  std::optional<ProductImportMark> mark) = 0;
+    // What the jobs commit is announced a few times a second, and at the end as `announced`
+    // says.
+    virtual QFuture<ProductWritesResult> writeAll(
+        std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark,
+        ProductWritesAnnounced announced = ProductWritesAnnounced::byItsEnd) = 0;
+    // Announces what batches written `withTheNext` committed and have not announced yet; the
+    // caller's last step after such batches, however they ended.
+    virtual QFuture<void> announceHeldWrites() = 0;
     // The last source row an unfinished import of the file committed; 0 when none did, or
     // when its import finished.
     virtual QFuture<qint64> unfinishedImportRow(ProductImportMark mark) = 0;

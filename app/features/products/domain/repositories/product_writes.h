@@ -45,6 +45,12 @@ struct ProductImportMark {
     QString fileDigest;  // SHA-256 of the file's bytes, in hex
 };
 
+// When what a batch commits reaches the watched lists: with the batch's end, or later, with
+// what the caller's next batch commits (or ProductRepository::announceHeldWrites), so that a
+// file written in many batches has the lists read again a few times a second, not once a
+// batch.
+enum class ProductWritesAnnounced { byItsEnd, withTheNext };
+
 // What a batch stored: the ids of the writes that went in, in order, and the failure that
 // stopped the one after them (none when every write went in).
 struct ProductWritesResult {
