@@ -514,7 +514,7 @@ TEST_F(RestaurantScreens, AddItemsShowsTheFirstCardsBeforeTheWholeList) {
         bool wholeListIn;
     };
     std::vector<Seen> seen;
-    connect(add->catalogue(), &CatalogueModel::changed, add, [&] {
+    QObject::connect(add->catalogue(), &CatalogueModel::changed, add, [&] {
         seen.push_back({add->productModel()->rowCount(), add->productGrid()->isVisible(),
                         container->read(productsForBusinessProvider(business)).hasValue()});
     });
