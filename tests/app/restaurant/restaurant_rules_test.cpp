@@ -158,6 +158,22 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
 
 class RestaurantScreens : public RestaurantFixture {
 protected:
+    // Dishes "Dish 0".. with ids "p0".. and barcodes "9000000"..
+    void addDishes(int count) {
+        run([this, count](DbSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < count; ++i) {
+                    s.execute(
+                        QStringLiteral("INSERT INTO products (id, business_id, name, "
+                                       "price, stock_qty, barcode, created_at, "
+                                       "updated_at) VALUES (?, ?, ?, 100, 10, ?, "
+                                       "1700000000, 1700000000)"),
+                        {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
+                         QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+                }
+            });
+        });
+    }
     // The tables screen of a new business, with the dialog that adds a table open on it.
     TableNameDialog* openAddTableDialog(RestaurantTablesScreen*& tables) {
         addBusiness();
@@ -402,17 +418,7 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
 TEST_F(RestaurantScreens, AddItemsTakesOneUnitPerScanAndKeepsWhatFollowsIt) {
     addBusiness();
     constexpr int kProducts = 3000;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, barcode, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
-                          {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
-                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
-            }
-        });
-    });
+    addDishes(kProducts);
     mount();
     const BusinessEntity entity = *container->read(effectiveBusinessProvider);
     SaleEntity sale;
@@ -490,17 +496,7 @@ TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduc
 TEST_F(RestaurantScreens, AddItemsShowsTheFirstCardsBeforeTheWholeList) {
     addBusiness();
     constexpr int kProducts = 200;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, barcode, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
-                          {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
-                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
-            }
-        });
-    });
+    addDishes(kProducts);
     BusinessEntity entity;
     entity.id = business;
     entity.currency = QStringLiteral("USD");
