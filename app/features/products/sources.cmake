@@ -34,6 +34,8 @@ tallymar_data_sources(
   domain/repositories/product_stock_journal.h
   domain/repositories/product_writes.cpp
   domain/repositories/product_writes.h
+  providers/catalogue_first_page.cpp
+  providers/catalogue_first_page.h
   providers/product_csv_import_activity_provider.cpp
   providers/product_csv_import_activity_provider.h
   providers/product_repository_provider.cpp

@@ -10,6 +10,7 @@
 #include "core/utils/id_generator.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/products/domain/catalogue_model.h"
+#include "features/products/providers/products_stream_provider.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/restaurant/providers/kitchen_providers.h"
@@ -157,6 +158,22 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
 
 class RestaurantScreens : public RestaurantFixture {
 protected:
+    // Dishes "Dish 0".. with ids "p0".. and barcodes "9000000"..
+    void addDishes(int count) {
+        run([this, count](DbSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < count; ++i) {
+                    s.execute(
+                        QStringLiteral("INSERT INTO products (id, business_id, name, "
+                                       "price, stock_qty, barcode, created_at, "
+                                       "updated_at) VALUES (?, ?, ?, 100, 10, ?, "
+                                       "1700000000, 1700000000)"),
+                        {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
+                         QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+                }
+            });
+        });
+    }
     // The tables screen of a new business, with the dialog that adds a table open on it.
     TableNameDialog* openAddTableDialog(RestaurantTablesScreen*& tables) {
         addBusiness();
@@ -401,17 +418,7 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
 TEST_F(RestaurantScreens, AddItemsTakesOneUnitPerScanAndKeepsWhatFollowsIt) {
     addBusiness();
     constexpr int kProducts = 3000;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, barcode, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
-                          {QStringLiteral("p%1").arg(i), business, QStringLiteral("Dish %1").arg(i),
-                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
-            }
-        });
-    });
+    addDishes(kProducts);
     mount();
     const BusinessEntity entity = *container->read(effectiveBusinessProvider);
     SaleEntity sale;
@@ -481,6 +488,48 @@ TEST_F(RestaurantScreens, AddItemsOverThousandsOfProductsBuildsNoWidgetPerProduc
     EXPECT_LT(widgets(), 200);
     add_items_cards::click(add, 0, add_items_cards::Part::card);
     EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p29")), 1);
+}
+
+// Opened before anything holds the business's products, add items shows the first page of
+// cards while the whole list is read, then every product; a barcode further down the list
+// and the quantities work as on a screen opened over the whole list.
+TEST_F(RestaurantScreens, AddItemsShowsTheFirstCardsBeforeTheWholeList) {
+    addBusiness();
+    constexpr int kProducts = 200;
+    addDishes(kProducts);
+    BusinessEntity entity;
+    entity.id = business;
+    entity.currency = QStringLiteral("USD");
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    auto* add = show(new AddOrderItemsScreen(*container, entity, sale), 1280, 800);
+    struct Seen {
+        int cards;
+        bool gridShown;
+        bool wholeListIn;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(add->catalogue(), &CatalogueModel::changed, add, [&] {
+        seen.push_back({add->productModel()->rowCount(), add->productGrid()->isVisible(),
+                        container->read(productsForBusinessProvider(business)).hasValue()});
+    });
+    ASSERT_TRUE(pumpUntil([&] {
+        return add->catalogue()->isComplete() && add->productModel()->rowCount() == kProducts;
+    }));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().cards, int(CatalogueModel::kFirstPage));
+    EXPECT_TRUE(seen.front().gridShown);
+    EXPECT_FALSE(seen.front().wholeListIn);
+
+    add->searchField()->setFocus();
+    QTest::keyClicks(add->searchField(), QStringLiteral("9000150"));
+    QTest::keyClick(add->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return add->searchField()->text().isEmpty(); }));
+    EXPECT_EQ(add->selection().quantityOf(QStringLiteral("p150")), 1);
+    add->_changeQuantity(add->productModel()->productAt(0), +1);
+    EXPECT_EQ(add->selection().units(), 2);
+    EXPECT_TRUE(add->submitButton()->isEnabled());
 }
 
 // A sale on the register takes stock while add items is open: the sold product's "+" follows

@@ -27,6 +27,7 @@
 #include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
 #include "features/products/domain/product_grid_model.h"
+#include "features/products/providers/catalogue_first_page.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/restaurant/presentation/order_menu_item_delegate.h"
 #include "features/sales/providers/sales_repository_provider.h"
@@ -366,6 +367,8 @@ void AddOrderItemsScreen::subscribe() {
          .filter = [this] { refreshGrid(); }},
         this);
     connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
+    // The cards of the first page show while the whole list is read.
+    readCatalogueFirstPage(container_, business_.id, catalogue_, {});
     // A sale elsewhere changes the stock of a few products: their cards (whose "+" follows
     // the stock) are painted again, the rest of the grid stays.
     connect(catalogue_, &CatalogueModel::updated, this, [this](const std::vector<int>& changed) {
@@ -402,8 +405,13 @@ QList<QString> AddOrderItemsScreen::shownNames() const {
     return names;
 }
 
+bool AddOrderItemsScreen::showsProducts() const {
+    if (products_.hasError()) return false;
+    return products_.hasValue() || catalogue_->hasProducts();
+}
+
 void AddOrderItemsScreen::refresh() {
-    if (!products_.hasValue()) {
+    if (!showsProducts()) {
         bottomBar_->setVisible(false);
         if (!products_.hasError()) {
             body_->setCurrentWidget(loading_);
@@ -552,7 +560,8 @@ void AddOrderItemsScreen::refreshPanel() {
 }
 
 void AddOrderItemsScreen::refreshSubmit() {
-    const bool enabled = selection_.units() > 0 && !submitting_;
+    // Until the whole list is in, a pick cannot yet be priced against it.
+    const bool enabled = selection_.units() > 0 && !submitting_ && products_.hasValue();
     for (BusyButton* button : {panelSubmit_, barSubmit_}) {
         button->setBusy(submitting_);
         button->setEnabled(enabled);
@@ -581,7 +590,7 @@ void AddOrderItemsScreen::relayout() {
     panel_->setVisible(wide_);
     divider_->setVisible(wide_);
     panel_->setFixedWidth(windowWidth >= 1200 ? 360 : 320);
-    bottomBar_->setVisible(!wide_ && products_.hasValue() && !products_.hasError());
+    bottomBar_->setVisible(!wide_ && showsProducts());
     // The outer margins less the half gap each cell keeps at its sides and the gap below it.
     const int side = (wide_ ? 20 : 16) - OrderMenuItemDelegate::kSpacing / 2;
     grid_->setMargins(QMargins(side, 4, side, 20 - OrderMenuItemDelegate::kSpacing));

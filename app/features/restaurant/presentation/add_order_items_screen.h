@@ -100,6 +100,8 @@ private:
     void retranslate();
     void showTitle();
     void subscribe();
+    // The products (or their first page) are in and did not fail.
+    bool showsProducts() const;
     void refresh();
     void refreshChips();
     void refreshGrid();

@@ -15,7 +15,6 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
@@ -29,7 +28,7 @@
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
-#include "features/products/providers/product_repository_provider.h"
+#include "features/products/providers/catalogue_first_page.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
@@ -380,8 +379,12 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         // Asked before the whole list (and before the side cart, which reads it too), so the
         // database reads it first.
-        if (id && !container_.exists(productsForBusinessProvider(*id))) readFirstPage(*id);
         catalogue_->reset();
+        if (id) {
+            readCatalogueFirstPage(container_, *id, catalogue_, [this, businessId = *id] {
+                return subscribedBusinessId_ == businessId;
+            });
+        }
         if (id) {
             const auto& products = productsForBusinessProvider(*id);
             productsSubscription_ = container_.listen(
@@ -410,26 +413,6 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
     }
     if (sideCart_ && business_) sideCart_->setBusiness(*business_);
     refreshAll();
-}
-
-// Over a large catalogue the whole list takes longer to read than the rest of the open: the
-// first screen of cards is read apart and painted while it comes.
-void PosScreen::readFirstPage(const QString& businessId) {
-    QFuture<ProductFirstPage> page = futureOf([&] {
-        return container_.read(productRepositoryProvider)
-            ->firstPageOnSale(businessId, int(CatalogueModel::kFirstPage));
-    });
-    whenFinished(page, this, [this, businessId](QFuture<ProductFirstPage> read) {
-        if (subscribedBusinessId_ != businessId) return;
-        try {
-            ProductFirstPage first = read.result();
-            catalogue_->setFirstPage(std::move(first.products), std::move(first.categoriesInUse));
-        } catch (...) {
-            // The whole list comes all the same, with its own error if it fails too.
-            CrashLogger::recordError(std::current_exception(), QString(),
-                                     QStringLiteral("Register first products"));
-        }
-    });
 }
 
 void PosScreen::refreshAll() {

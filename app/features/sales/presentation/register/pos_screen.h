@@ -77,7 +77,6 @@ private:
     void buildFloatingCart();
     void subscribe();
     void subscribeBusiness(const std::optional<BusinessEntity>& business);
-    void readFirstPage(const QString& businessId);
     void refreshAll();
     void refreshAppBar();
     void refreshBody();
