@@ -75,7 +75,8 @@ TEST_F(AddItemsKeys, EnterOnASearchWithOneMatchAddsAUnit) {
         EXPECT_TRUE(pumpUntil([&] { return add->searchField()->text().isEmpty(); }));
         // Two matches: nothing is added and the words stay to be narrowed.
         burst(window.get(), QStringLiteral("tea"), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        // What follows the Enter first: the search narrowed to its two matches.
+        ASSERT_TRUE(pumpUntil([&] { return add->productModel()->rowCount() == 2; }));
         EXPECT_EQ(add->selection().units(), 1);
         EXPECT_EQ(add->searchField()->text(), "tea");
         EXPECT_EQ(QApplication::focusWidget(), add->searchField());
