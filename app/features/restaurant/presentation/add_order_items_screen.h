@@ -130,7 +130,6 @@ private:
     AppErrorHost* errorHost_;
     QWidget* content_;
     QLineEdit* search_;
-    QAction* searchIcon_ = nullptr;
     QAction* clearSearch_ = nullptr;
     QToolButton* scan_;
     QScrollArea* chipScroll_;
