@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,6 +163,30 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     ASSERT_TRUE(pumpUntil([this] { return categoriesScreen->cardNames().isEmpty(); }));
     EXPECT_TRUE(
         categoriesScreen->findChild<QWidget*>(QStringLiteral("categoriesEmpty"))->isVisible());
+}
+
+// A keyboard user renames from the card's own button: the name typed over and Enter saves it,
+// as the Save button does, and never falls to Cancel.
+TEST_F(CategoriesTest, EnterInTheRenameDialogSavesTheTypedName) {
+    addBusiness();
+    addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+    mountCategories();
+    ASSERT_TRUE(pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); }));
+    QTest::mouseClick(categoriesScreen->findChild<QToolButton*>(QStringLiteral("categoryRename")),
+                      Qt::LeftButton);
+    const QPointer<QDialog> dialog = categoriesScreen->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }, 20000));
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QStringLiteral("Cold drinks"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; }));
+    EXPECT_EQ(text("SELECT name FROM categories"), "Cold drinks");
+    EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
 }
 
 TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {

@@ -74,7 +74,8 @@ QDialog* makeDialog(const AppTheme& theme, QWidget* parent, const QString& title
     return dialog;
 }
 
-QHBoxLayout* dialogActions(QDialog* dialog, const QString& cancel, const QString& confirm,
+// Answers the confirm button, so that a dialog whose Enter should confirm can make it the default.
+QPushButton* dialogActions(QDialog* dialog, const QString& cancel, const QString& confirm,
                            const char* confirmName) {
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -89,7 +90,7 @@ QHBoxLayout* dialogActions(QDialog* dialog, const QString& cancel, const QString
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(yes);
     static_cast<QVBoxLayout*>(dialog->layout())->addLayout(row);
-    return row;
+    return yes;
 }
 
 }  // namespace
@@ -363,7 +364,8 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
         t.categoryIcon(), body);
     *holder = shown;
     fields->addWidget(shown);
-    dialogActions(dialog, t.cancel(), t.save(), "renameSave");
+    // Enter in the name saves, as the button does; without a default it fell to Cancel.
+    dialogActions(dialog, t.cancel(), t.save(), "renameSave")->setDefault(true);
     name->setFocus();
     dialog_ = dialog;
     QPointer<CategoriesListScreen> guard(this);
