@@ -34,6 +34,10 @@ struct ScriptFault {
     // With delayMs: the script runs at once and only its answer waits (a slow line rather
     // than a slow server), so the server has applied what the device may give up on.
     bool delayAnswerOnly = false;
+    // Hold the request until the test lets it go (SyncTestServer::releaseHeld), however long
+    // that takes: the script runs then, or with delayAnswerOnly at once and only its answer
+    // waits. A test so puts two devices' requests in the order it wants.
+    bool hold = false;
     // The answer's head goes at once and its body one byte every this many milliseconds, as
     // from a line that trickles.
     int trickleMs = 0;

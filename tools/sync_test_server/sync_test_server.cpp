@@ -181,7 +181,15 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         // A slow server finishes the script also when the device has hung up meanwhile.
         deliver(produce());
     };
-    if (fault && fault->delayMs > 0) {
+    if (fault && fault->hold) {
+        ++heldBack_;
+        if (fault->delayAnswerOnly && drop != ScriptFault::Drop::beforeHandling) {
+            held_.push_back([deliver, reply = produce()] { deliver(reply); });
+        } else {
+            held_.push_back(answer);
+        }
+        emit requestHeld(script);
+    } else if (fault && fault->delayMs > 0) {
         // Counted until its time has come, also when the device hung up meanwhile (deliver
         // then sends nothing), so that a wait for the server to hold nothing back ends.
         ++heldBack_;
@@ -200,6 +208,17 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         answer();
     }
     return true;
+}
+
+int SyncTestServer::releaseHeld() {
+    // Taken first: a request let go may be followed by one held anew.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(held_);
+    for (const std::function<void()>& letGo : waiting) {
+        --heldBack_;
+        letGo();
+    }
+    return int(waiting.size());
 }
 
 void SyncTestServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

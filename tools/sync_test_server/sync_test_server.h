@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "fault_injection.h"
 #include "http_exchange.h"
@@ -42,8 +44,10 @@ public:
     SyncServerState& state() { return state_; }
     FaultInjection& faults() { return faults_; }
     SocketHub& sockets() { return sockets_; }
-    // Requests whose delayed script or answer has not gone out yet.
+    // Requests whose delayed or held script or answer has not gone out yet.
     int heldBack() const { return heldBack_; }
+    // Lets the held requests go, in the order they arrived; returns how many there were.
+    int releaseHeld();
 
 signals:
     // One line per answered (or dropped, status 0) request, for the program's log. Carries
@@ -52,6 +56,8 @@ signals:
     // Each request answered with a body held in memory, with that answer, for a program
     // that records the exchanges in its own process (a benchmark replays them).
     void answered(const HttpRequest& request, const HttpReply& reply);
+    // A request of the script was held, to wait until releaseHeld.
+    void requestHeld(const QString& script);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -68,6 +74,8 @@ private:
     FaultInjection faults_;
     SocketHub sockets_;
     int heldBack_ = 0;
+    // What each held request does when it is let go.
+    std::vector<std::function<void()>> held_;
     quint16 port_ = 0;
     std::atomic<qint64> streamedBytes_{0};
 };

@@ -216,12 +216,16 @@ TEST_F(ConcurrentEditsTest, EditsOfDifferentColumnsOfOneProductBothSurvive) {
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
 }
 
-// One realtime notice wakes both tills, whose passes then start together: each pushes its
-// whole row of the product before it pulls the other's, and the two pushes land back to back,
-// the till's own copy and the other's in one pull page or two. One till renames the product
-// (or sells it, moving its stock) while the other reprices it; the passes, again together,
-// go on until the tills agree, which they do on both changes, on both tills and the server.
-// Twenty trials of the two column pairs besides.
+// One realtime notice wakes both tills, whose passes then start together: each pulls, then
+// pushes its whole row of the product, then pulls the other's. Left to themselves in one
+// process the passes hardly overlap: the other till's first pull already brings this till's
+// push, and its push carries both changes. So the server also holds the pushes until both
+// tills have pulled and pushed and lets them land back to back, each till's own copy and the
+// other's then coming in one pull page; or it holds this till's push until the other till's
+// pass is over, which then gets this till's copy in a later page. One till renames the
+// product (or sells it, moving its stock) while the other reprices it; the passes, again
+// together, go on until the tills agree, which they do on both changes, on both tills and
+// the server. Twenty trials of the two column pairs besides, their pushes back to back.
 TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     const Edit rename = [](TestDb& d, const QString& p) {
         d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
@@ -230,37 +234,77 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     const Edit reprice = [](TestDb& d, const QString& p) {
         d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
     };
+    enum class Pushes { asTheyCome, backToBack, thisOneAfterTheOthersPass };
     struct Case {
         std::string label;
         Edit here;
         Edit there;
         QString expected;
         int64_t stock;
+        // Each till pushes the product's whole row (a sale's stock move does not travel).
+        bool bothPushTheRow;
     };
-    std::vector<Case> cases = {
-        {"name against price", rename, reprice, "Green tea|SKU-0|1475", 100000},
-        {"price against name", reprice, rename, "Green tea|SKU-0|1475", 100000},
-        {"a sale's stock move against price", sell, reprice, "Tea|SKU-0|1475", 99998},
-        {"price against a sale's stock move", reprice, sell, "Tea|SKU-0|1475", 99998},
+    const Case named[] = {
+        {"name against price", rename, reprice, "Green tea|SKU-0|1475", 100000, true},
+        {"price against name", reprice, rename, "Green tea|SKU-0|1475", 100000, true},
+        {"a sale's stock move against price", sell, reprice, "Tea|SKU-0|1475", 99998, false},
+        {"price against a sale's stock move", reprice, sell, "Tea|SKU-0|1475", 99998, false},
     };
+    const std::pair<Pushes, const char*> orders[] = {
+        {Pushes::asTheyCome, ", pushes as they come"},
+        {Pushes::backToBack, ", pushes back to back"},
+        {Pushes::thisOneAfterTheOthersPass, ", this push after the other's pass"},
+    };
+    std::vector<std::pair<Case, Pushes>> cases;
+    for (const auto& [order, label] : orders) {
+        for (const Case& c : named)
+            cases.push_back(
+                {{c.label + label, c.here, c.there, c.expected, c.stock, c.bothPushTheRow}, order});
+    }
     for (int trial = 0; trial < 20; ++trial) {
         const bool renameHere = trial % 2 == 0;
-        cases.push_back({"trial " + std::to_string(trial), renameHere ? rename : reprice,
-                         renameHere ? reprice : rename, "Green tea|SKU-0|1475", 100000});
+        cases.push_back({{"trial " + std::to_string(trial), renameHere ? rename : reprice,
+                          renameHere ? reprice : rename, "Green tea|SKU-0|1475", 100000, true},
+                         Pushes::backToBack});
     }
+    // A push held at the server waits for its answer as long as the other till's pass takes.
+    SyncServiceOptions here = options();
+    here.timeouts = SyncTimeouts{};
+    engine = SyncService::create(t.db, here);
+    SyncServiceOptions there = otherOptions();
+    there.timeouts = SyncTimeouts{};
+    otherEngine = SyncService::create(other.db, there);
     QStringList products;
     for (size_t i = 0; i < cases.size(); ++i) products << QStringLiteral("t%1").arg(i);
     shopOnBothTills(products);
-    const auto passTogether = [this] {
+    const auto passTogether = [this](Pushes pushes) {
         engine->clearRetryBackoff();
         otherEngine->clearRetryBackoff();
+        const QString push = QStringLiteral("sync_push.php");
+        if (pushes != Pushes::asTheyCome) {
+            server.faults().set(push,
+                                {.hold = true, .times = pushes == Pushes::backToBack ? 2 : 1});
+        }
+        QSignalSpy held(&server, &SyncTestServer::requestHeld);
+        const auto heldAre = [&held](int n) {
+            while (held.count() < n) {
+                if (!held.wait(60000)) return false;
+            }
+            return true;
+        };
         const QFuture<void> here = engine->runOnce();
+        // This till has pulled and its push waits, its row not yet on the server.
+        if (pushes != Pushes::asTheyCome) EXPECT_TRUE(heldAre(1));
         const QFuture<void> there = otherEngine->runOnce();
+        if (pushes == Pushes::backToBack) EXPECT_TRUE(heldAre(2));
+        if (pushes == Pushes::thisOneAfterTheOthersPass) waitFor(there);
+        server.faults().clear(push);
+        server.releaseHeld();
         waitFor(here);
         waitFor(there);
     };
     int next = 0;
-    for (const Case& c : cases) {
+    for (const auto& [c, pushes] : cases) {
         const QString p = products[next++];
         SCOPED_TRACE(c.label);
         c.here(t, p);
@@ -275,9 +319,19 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
                    otherStatus("products", p) == "synced" && stockOn(t) == c.stock &&
                    stockOn(other) == c.stock;
         };
+        const QString hereAlone = productFacts(t, p);
+        const QString thereAlone = productFacts(other, p);
+        passTogether(pushes);
+        // Held, the later push landed whole over the earlier one: the server lost the
+        // earlier till's change, which the tills must bring back.
+        if (c.bothPushTheRow && pushes != Pushes::asTheyCome) {
+            EXPECT_EQ(serverProductFacts(p), pushes == Pushes::backToBack ? thereAlone : hereAlone)
+                << "the pushes did not land in the order held";
+        }
         // However busy the machine, a lost change never comes back: the bound only ends a
         // trial that would go on for ever.
-        for (int round = 0; round < kPassesUntilAgreed && !agreed(); ++round) passTogether();
+        for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
+            passTogether(Pushes::asTheyCome);
         EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
         EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
         EXPECT_EQ(serverProductFacts(p), c.expected);

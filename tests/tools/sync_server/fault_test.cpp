@@ -137,6 +137,40 @@ TEST_F(FaultTest, AHeldBackAnswerToADeviceThatHungUpEndsItsCount) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldBack() == 0; }, kWaitMs));
 }
 
+// A held request waits until the test lets it go, however long that is: its script with it,
+// or only its answer.
+TEST_F(FaultTest, AHeldRequestWaitsUntilItIsLetGo) {
+    for (const bool answerOnly : {false, true}) {
+        SCOPED_TRACE(answerOnly ? "the answer held" : "the script held");
+        const auto cursor = [this] {
+            const BusinessRecord* b = server.state().businessById(kBusiness);
+            return b ? b->lastCursor : 0;
+        };
+        const int64_t before = cursor();
+        server.faults().set(QStringLiteral("sync_push.php"),
+                            {.delayAnswerOnly = answerOnly, .hold = true, .times = 1});
+        QSignalSpy held(&server, &SyncTestServer::requestHeld);
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+        socket.write(rawSeedPush());
+        ASSERT_TRUE(held.wait(kWaitMs));
+        EXPECT_EQ(held.takeFirst().at(0).toString(), QStringLiteral("sync_push.php"));
+        EXPECT_EQ(server.heldBack(), 1);
+        EXPECT_EQ(cursor() > before, answerOnly);
+        // The server runs in this thread: an answer not held would come while it waits.
+        QTest::qWait(300);
+        EXPECT_EQ(socket.bytesAvailable(), 0);
+        EXPECT_EQ(server.releaseHeld(), 1);
+        EXPECT_EQ(server.heldBack(), 0);
+        EXPECT_GT(cursor(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, kWaitMs));
+        EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 200"));
+        EXPECT_EQ(server.releaseHeld(), 0);
+    }
+}
+
 TEST_F(FaultTest, ADelayedScriptStillRunsAfterTheDeviceHungUp) {
     server.faults().set(QStringLiteral("sync_push.php"), {.delayMs = 1000, .times = 1});
     {
