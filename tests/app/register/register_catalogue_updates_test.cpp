@@ -25,6 +25,20 @@ protected:
         }
         return QStringLiteral("(no card)");
     }
+    // `count` products "Item 0", "Item 1", ... with the barcodes 9000000, 9000001, ...
+    void addItems(int count) {
+        run([this, count](DbSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < count; ++i) {
+                    s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                             "stock_qty, barcode, created_at, updated_at) VALUES "
+                                             "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                              {generateUuid(), business, QStringLiteral("Item %1").arg(i),
+                               QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+                }
+            });
+        });
+    }
     void sell(const QString& productId, const QString& name, int64_t quantity) {
         auto sale = container->read(salesRepositoryProvider)
                         ->completeSale({.businessId = business,
@@ -42,17 +56,7 @@ protected:
 TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsItsProduct) {
     addBusiness();
     constexpr int kProducts = 3000;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, barcode, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
-                          {generateUuid(), business, QStringLiteral("Item %1").arg(i),
-                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
-            }
-        });
-    });
+    addItems(kProducts);
     HeldIndexPool held;
     mount();
     ASSERT_FALSE(screen->catalogue()->isComplete());
@@ -76,16 +80,7 @@ TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsIts
 TEST_F(RegisterCatalogueUpdates, TheFirstCardsShowBeforeTheWholeListWithEitherCart) {
     addBusiness();
     constexpr int kProducts = 200;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, 1700000000, 1700000000)"),
-                          {generateUuid(), business, QStringLiteral("Item %1").arg(i)});
-            }
-        });
-    });
+    addItems(kProducts);
     for (const int width : {700, 1280}) {
         SCOPED_TRACE(width);
         // A new container: nothing holds the list yet.
