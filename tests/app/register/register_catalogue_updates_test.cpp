@@ -25,6 +25,20 @@ protected:
         }
         return QStringLiteral("(no card)");
     }
+    // `count` products "Item 0", "Item 1", ... with the barcodes 9000000, 9000001, ...
+    void addItems(int count) {
+        run([this, count](DbSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < count; ++i) {
+                    s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                             "stock_qty, barcode, created_at, updated_at) VALUES "
+                                             "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                              {generateUuid(), business, QStringLiteral("Item %1").arg(i),
+                               QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+                }
+            });
+        });
+    }
     void sell(const QString& productId, const QString& name, int64_t quantity) {
         auto sale = container->read(salesRepositoryProvider)
                         ->completeSale({.businessId = business,
@@ -42,17 +56,7 @@ protected:
 TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsItsProduct) {
     addBusiness();
     constexpr int kProducts = 3000;
-    run([this](DbSession& s) {
-        s.transaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
-                                         "stock_qty, barcode, created_at, updated_at) VALUES "
-                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
-                          {generateUuid(), business, QStringLiteral("Item %1").arg(i),
-                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
-            }
-        });
-    });
+    addItems(kProducts);
     HeldIndexPool held;
     mount();
     ASSERT_FALSE(screen->catalogue()->isComplete());
@@ -68,6 +72,43 @@ TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsIts
     EXPECT_EQ(cart().lines()[0].name, QStringLiteral("Item 2999"));
     EXPECT_EQ(cart().lines()[0].quantity, 1);
     EXPECT_EQ(screen->productModel()->rowCount(), kProducts);
+}
+
+// Opened before anything holds the business's products, the register shows the first page of
+// cards while the whole list is read, with the cart as a sheet and with the cart beside the
+// grid, which reads the whole list too.
+TEST_F(RegisterCatalogueUpdates, TheFirstCardsShowBeforeTheWholeListWithEitherCart) {
+    addBusiness();
+    constexpr int kProducts = 200;
+    addItems(kProducts);
+    for (const int width : {700, 1280}) {
+        SCOPED_TRACE(width);
+        // A new container: nothing holds the list yet.
+        screen.reset();
+        useOverrides({});
+        screen = std::make_unique<PosScreen>(*container, nullptr,
+                                             std::make_unique<BarcodeFeedbackSounds>(nullptr));
+        struct Seen {
+            int cards;
+            bool wholeListIn;
+        };
+        std::optional<Seen> first;
+        QObject::connect(screen->catalogue(), &CatalogueModel::changed, screen.get(), [&] {
+            const int cards = screen->productModel()->rowCount();
+            if (first || cards == 0) return;
+            first = Seen{cards, container->read(productsForBusinessProvider(business)).hasValue()};
+        });
+        screen->resize(width, 720);
+        screen->show();
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen->catalogue()->isComplete() &&
+                   screen->productModel()->rowCount() == kProducts;
+        }));
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->cards, int(CatalogueModel::kFirstPage));
+        EXPECT_FALSE(first->wholeListIn) << "the first cards came with the whole list";
+        EXPECT_EQ(screen->sideCartPanel() != nullptr, width >= 800);
+    }
 }
 
 TEST_F(RegisterCatalogueUpdates, ASaleRepaintsTheSoldCardsAndKeepsTheGrid) {

@@ -378,13 +378,13 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
         products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         // Asked before the whole list (and before the side cart, which reads it too), so the
-        // database reads it first.
-        catalogue_->reset();
+        // database reads it first: before the reset too, whose redraw builds the side cart.
         if (id) {
             readCatalogueFirstPage(container_, *id, catalogue_, [this, businessId = *id] {
                 return subscribedBusinessId_ == businessId;
             });
         }
+        catalogue_->reset();
         if (id) {
             const auto& products = productsForBusinessProvider(*id);
             productsSubscription_ = container_.listen(
