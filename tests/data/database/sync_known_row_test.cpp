@@ -25,8 +25,9 @@ const WriteCase kWrites[] = {
 std::optional<int64_t> knownPriceAfter(const char* sql, bool asServerCopy) {
     DatabaseFixture f;
     return await(f.db->run([&](DbSession& s) -> std::optional<int64_t> {
-        s.execute(QStringLiteral("INSERT INTO businesses (id, name, created_at, sync_status) "
-                                 "VALUES ('b1', 'Shop', 100, 'synced')"));
+        s.execute(
+            QStringLiteral("INSERT INTO businesses (id, name, created_at, sync_status) "
+                           "VALUES ('b1', 'Shop', 100, 'synced')"));
         s.execute(QStringLiteral(
             "INSERT INTO products (id, business_id, name, price, stock_qty, created_at, "
             "updated_at, sync_status) VALUES ('p1', 'b1', 'Cake', 150, 9, 100, 100, 'synced')"));
@@ -35,8 +36,8 @@ std::optional<int64_t> knownPriceAfter(const char* sql, bool asServerCopy) {
             if (asServerCopy) serverCopy.emplace(s);
             s.execute(QString::fromUtf8(sql));
         }
-        const auto known = sync_pushed_values::known(s, QStringLiteral("products"),
-                                                     QStringLiteral("p1"));
+        const auto known =
+            sync_pushed_values::known(s, QStringLiteral("products"), QStringLiteral("p1"));
         if (!known) return std::nullopt;
         const SqliteValue price = known->value(QStringLiteral("price"));
         const auto* value = std::get_if<int64_t>(&price);
