@@ -31,8 +31,9 @@ QString quotedColumns(const QStringList& columns, const QString& prefix = QStrin
 }
 
 // The row as the server had it, taken at the first edit of a tracked column since the row
-// was last synced (a synced row, or one that waits for columns that never travel). The
-// column test comes first: a sale's stock move, the most frequent write, ends there.
+// was last synced (a synced row, or one that waits for columns that never travel). Only a
+// statement that sets a tracked column runs it: a sale's stock move, the most frequent write,
+// and the status marks never do.
 QString knownRowTriggerStatement(const QString& table) {
     const QStringList columns = sync_changed_columns::trackedColumns(table);
     QStringList changed;
@@ -41,7 +42,7 @@ QString knownRowTriggerStatement(const QString& table) {
     }
     return QStringLiteral(
                "CREATE TEMP TRIGGER IF NOT EXISTS trg_%1_sync_known_row\n"
-               "AFTER UPDATE ON main.%1\n"
+               "AFTER UPDATE OF %4 ON main.%1\n"
                "FOR EACH ROW\n"
                "WHEN (%2) AND NOT EXISTS (SELECT 1 FROM temp.sync_server_copy_writes) AND "
                "(OLD.sync_status = 'synced' OR (EXISTS (SELECT 1 FROM main.sync_changed_columns "

@@ -9,6 +9,7 @@ tallymar_test_sources(
   job_lanes_test.cpp
   schema_creation_test.cpp
   secondary_indexes_test.cpp
+  sync_known_row_test.cpp
   typed_writes_test.cpp
   watched_query_test.cpp
 )
