@@ -116,8 +116,44 @@ void addOnce(QStringList& list, const QString& value) {
 // a sale line of a sale that has not arrived, refused when it belongs to another business,
 // else written synced (or left alone when it holds the server's values already).
 // True when it wrote a row of a known table.
+// What the device holds of the rows of one list, read for the whole list at once: a row per
+// lookup cost a join of a large shop as much as writing it. A row of an id met before in the
+// list is read again, as the earlier one may have written it.
+class LocalRows {
+public:
+    LocalRows(DbSession& s, const QString& table, const std::vector<SyncJson>& rows) {
+        if (!syncTableShape(table)) return;
+        QStringList ids;
+        ids.reserve(qsizetype(rows.size()));
+        for (const SyncJson& row : rows) {
+            const std::optional<QString> id = syncJsonString(row, "id");
+            if (id && !id->isEmpty()) ids << *id;
+        }
+        const QString prefix = sync_row_store::localRowsSelect(table) + QStringLiteral(" WHERE l.id IN (");
+        forEachIdSlice(ids, [&](const QStringList& slice) {
+            const std::vector<SqliteValue> args(slice.begin(), slice.end());
+            s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
+                                  [&](const SqliteStatement& row) {
+                                      if (row.columnIsText(0))
+                                          found_.insert(row.columnText(0),
+                                                        sync_row_store::localRowOf(row));
+                                  });
+        });
+    }
+
+    sync_row_store::LocalRow of(DbSession& s, const QString& table, const QString& id) {
+        if (met_.contains(id)) return sync_row_store::readLocalRow(s, table, id);
+        met_.insert(id);
+        return found_.value(id);
+    }
+
+private:
+    QHash<QString, sync_row_store::LocalRow> found_;
+    QSet<QString> met_;
+};
+
 bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
-               QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
+               LocalRows& localRows, QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
     if (!row.contains("id")) return false;
     const SyncTableShape* shape = syncTableShape(table);
     const bool known = shape != nullptr;
@@ -133,9 +169,9 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
         if (!known) {
             // Written below as the pull writes a row of an unknown table: not at all.
         } else {
-            // The local copy is read once per row: whether it waits for upload, which
+            // The local copy is read once per row, with its list's: whether it waits for upload, which
             // business it belongs to and whether it is synced already all come from it.
-            local = sync_row_store::readLocalRow(s, table, *id);
+            local = localRows.of(s, table, *id);
             if (local.isPending()) return false;
             // Only rows of the business imported, checked as the pull checks them; a sale
             // line of a sale not here yet waits for it, as the pull's do (its sale may come
@@ -201,22 +237,25 @@ void SnapshotImport::chooseBusiness(DbSession& s, const std::vector<SyncJson>& b
 }
 
 void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {
-    s.transaction([&] {
-        QStringList unchanged;
-        // Without an entry of changed columns at the start, no deleted row left one behind
-        // for a new row of its id to inherit: the import deletes nothing before its end.
-        const bool entries = sync_changed_columns::anyEntry(s);
-        bool witnessed = !newBusiness;
-        for (SyncJson& row : rows) {
-            if (importRow(s, *this, table, row, unchanged, entries) && !witnessed) {
-                witnesses.emplace_back(table, *syncJsonString(row, "id"));
-                witnessed = true;
-            }
+    s.transaction([&] { writeRows(s, table, rows); });
+}
+
+void SnapshotImport::writeRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {
+    QStringList unchanged;
+    // Without an entry of changed columns at the start, no deleted row left one behind for a
+    // new row of its id to inherit: the import deletes nothing before its end.
+    const bool entries = sync_changed_columns::anyEntry(s);
+    bool witnessed = !newBusiness;
+    LocalRows local(s, table, rows);
+    for (SyncJson& row : rows) {
+        if (importRow(s, *this, table, row, local, unchanged, entries) && !witnessed) {
+            witnesses.emplace_back(table, *syncJsonString(row, "id"));
+            witnessed = true;
         }
-        if (const SyncTableShape* shape = syncTableShape(table)) {
-            sync_changed_columns::forgetSynced(s, shape->table, unchanged);
-        }
-    });
+    }
+    if (const SyncTableShape* shape = syncTableShape(table)) {
+        sync_changed_columns::forgetSynced(s, shape->table, unchanged);
+    }
 }
 
 void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
