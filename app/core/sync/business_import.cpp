@@ -182,8 +182,7 @@ RunRead readRunOffThread(const QString& path, const std::vector<SnapshotSpan>& s
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw PlainException(
-                QStringLiteral("The downloaded business could not be read again"));
+            throw PlainException(QStringLiteral("The downloaded business could not be read again"));
         }
         out.rows.reserve(spans.size());
         for (const SnapshotSpan& span : spans) out.rows.push_back(readSnapshotSpan(file, span));

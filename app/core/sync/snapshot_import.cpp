@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
@@ -116,6 +119,50 @@ void addOnce(QStringList& list, const QString& value) {
 // a sale line of a sale that has not arrived, refused when it belongs to another business,
 // else written synced (or left alone when it holds the server's values already).
 // True when it wrote a row of a known table.
+// The plain insert of a row's columns (their places in the table's shape), its text built
+// once per column list and thread. A row this device does not hold goes in by it rather than
+// by the upsert: SQLite gives a statement that may update a row half way a journal of its
+// own, which cost a join of a large shop more than writing its rows. The column lists come
+// from the server, so the store is bounded.
+const QString& plainInsertSql(const SyncTableShape& shape, const std::vector<int>& places) {
+    constexpr size_t kKeptLists = 256;
+    thread_local std::unordered_map<std::string, QString> known;
+    std::string key = shape.table.toStdString();
+    key += '\0';
+    for (const int place : places) key += char(place);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    if (known.size() >= kKeptLists) known.clear();
+    QStringList columns;
+    for (const int place : places) columns << shape.columns[place];
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(shape.table, columns.join(QStringLiteral(", ")), sqlPlaceholders(columns.size()));
+    return known.emplace(std::move(key), sql).first->second;
+}
+
+// A row this device does not hold, written synced by a plain insert; false, with nothing
+// written, for a row the upsert has to judge (a value no column holds). The row is left as
+// it came: setting its status in it would copy every entry of it.
+bool insertNewRow(DbSession& s, const SyncTableShape& shape, const SyncJson& row, const QString& id,
+                  bool entriesOfDeletedRowsPossible) {
+    SyncUpsertBuild build = buildSyncUpsert(shape.table, row, true);
+    if (build.outcome != SyncUpsertBuild::Outcome::statement) return false;
+    SyncUpsertStatement& statement = build.statement;
+    const int status = int(shape.columns.indexOf(QStringLiteral("sync_status")));
+    const auto at = std::find(statement.columnPlaces.begin(), statement.columnPlaces.end(), status);
+    if (at != statement.columnPlaces.end()) {
+        statement.args[size_t(at - statement.columnPlaces.begin())] = QStringLiteral("synced");
+    } else if (status >= 0) {
+        statement.columnPlaces.push_back(status);
+        statement.args.emplace_back(QStringLiteral("synced"));
+    }
+    s.execute(plainInsertSql(shape, statement.columnPlaces), statement.args);
+    // A row deleted here may have left its entry of changed columns behind.
+    if (entriesOfDeletedRowsPossible) sync_changed_columns::forgetSynced(s, shape.table, {id});
+    return true;
+}
+
 // What the device holds of the rows of one list, read for the whole list at once: a row per
 // lookup cost a join of a large shop as much as writing it. A row of an id met before in the
 // list is read again, as the earlier one may have written it.
@@ -129,7 +176,8 @@ public:
             const std::optional<QString> id = syncJsonString(row, "id");
             if (id && !id->isEmpty()) ids << *id;
         }
-        const QString prefix = sync_row_store::localRowsSelect(table) + QStringLiteral(" WHERE l.id IN (");
+        const QString prefix =
+            sync_row_store::localRowsSelect(table) + QStringLiteral(" WHERE l.id IN (");
         forEachIdSlice(ids, [&](const QStringList& slice) {
             const std::vector<SqliteValue> args(slice.begin(), slice.end());
             s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
@@ -169,8 +217,8 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
         if (!known) {
             // Written below as the pull writes a row of an unknown table: not at all.
         } else {
-            // The local copy is read once per row, with its list's: whether it waits for upload, which
-            // business it belongs to and whether it is synced already all come from it.
+            // The local copy is read once per row, with its list's: whether it waits for upload,
+            // which business it belongs to and whether it is synced already all come from it.
             local = localRows.of(s, table, *id);
             if (local.isPending()) return false;
             // Only rows of the business imported, checked as the pull checks them; a sale
@@ -200,6 +248,12 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
             row["sync_enabled"] = true;
             row["sync_code"] = state.syncCode.toStdString();
         }
+    }
+    if (known && id && !local.exists &&
+        insertNewRow(s, *shape, row, *id, entriesOfDeletedRowsPossible)) {
+        addOnce(state.touchedTables, table);
+        ++state.count;
+        return true;
     }
     row["sync_status"] = "synced";
     if (known && id && local.exists && local.status == QLatin1String("synced")) {
