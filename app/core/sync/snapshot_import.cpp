@@ -115,10 +115,6 @@ void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
 
-// One row of the snapshot: kept when its local copy waits for upload, kept aside when it is
-// a sale line of a sale that has not arrived, refused when it belongs to another business,
-// else written synced (or left alone when it holds the server's values already).
-// True when it wrote a row of a known table.
 // The plain insert of a row's columns (their places in the table's shape), its text built
 // once per column list and thread. A row this device does not hold goes in by it rather than
 // by the upsert: SQLite gives a statement that may update a row half way a journal of its
@@ -200,6 +196,10 @@ private:
     QSet<QString> met_;
 };
 
+// One row of the snapshot: kept when its local copy waits for upload, kept aside when it is
+// a sale line of a sale that has not arrived, refused when it belongs to another business,
+// else written synced (or left alone when it holds the server's values already).
+// True when it wrote a row of a known table.
 bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
                LocalRows& localRows, QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
     if (!row.contains("id")) return false;
