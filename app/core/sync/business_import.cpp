@@ -122,7 +122,6 @@ private:
 // Reading the file again from another thread: a handle of its own.
 struct SpoolRead {
     SnapshotScan scan;
-    std::vector<SyncJson> rows;
     QString error;
 };
 
@@ -139,19 +138,56 @@ SpoolRead scanSpool(const QString& path, std::shared_ptr<SyncCancellation> cance
     return out;
 }
 
-std::vector<SyncJson> readSpan(const QString& path, const SnapshotSpan& span) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PlainException(QStringLiteral("The downloaded business could not be read again"));
+// Consecutive spans written in one job: [first, first + count).
+struct SpanRun {
+    size_t first = 0;
+    size_t count = 0;
+};
+
+// A business already on the device is in use while it is imported: a sale waits for one span
+// at most. The rows of a business that is not here yet are nobody's until its business row is
+// in, so they go in jobs of many spans, each one commit: a commit per span cost a join of a
+// large shop more than its rows.
+constexpr int kRowsPerJoinJob = 10000;
+constexpr qint64 kBytesPerJoinJob = 8 * 1024 * 1024;
+
+std::vector<SpanRun> spanRuns(const std::vector<SnapshotSpan>& spans, bool newBusiness) {
+    std::vector<SpanRun> runs;
+    int rows = 0;
+    qint64 bytes = 0;
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const SnapshotSpan& span = spans[k];
+        const bool fits = newBusiness && !runs.empty() && rows + span.rows <= kRowsPerJoinJob &&
+                          bytes + (span.end - span.begin) <= kBytesPerJoinJob;
+        if (!fits) {
+            runs.push_back(SpanRun{k, 0});
+            rows = 0;
+            bytes = 0;
+        }
+        ++runs.back().count;
+        rows += span.rows;
+        bytes += span.end - span.begin;
     }
-    return readSnapshotSpan(file, span);
+    return runs;
 }
 
-SpoolRead readSpanOffThread(const QString& path, const SnapshotSpan& span) {
-    SpoolRead out;
+// The rows of a run of spans, one list per span, read through one handle.
+struct RunRead {
+    std::vector<std::vector<SyncJson>> rows;
+    QString error;
+};
+
+RunRead readRunOffThread(const QString& path, const std::vector<SnapshotSpan>& spans) {
+    RunRead out;
     try {
-        out.rows = readSpan(path, span);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw PlainException(QStringLiteral("The downloaded business could not be read again"));
+        }
+        out.rows.reserve(spans.size());
+        for (const SnapshotSpan& span : spans) out.rows.push_back(readSnapshotSpan(file, span));
     } catch (const std::exception& e) {
+        out.rows.clear();
         out.error = errorDisplayText(e);
     }
     return out;
@@ -417,32 +453,43 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
     });
     co_await awaitFuture(choosing);
 
-    // A few hundred rows per job: the till's own writes wait for one batch at most. The next
-    // batch is read from the file while the database writes this one.
-    const auto readAhead = [path](const SnapshotSpan& span) {
-        return QtConcurrent::run(
-            [path, span] { return std::make_shared<SpoolRead>(readSpanOffThread(path, span)); });
+    // The next run of spans is read from the file while the database writes this one.
+    const auto readAhead = [path](std::vector<SnapshotSpan> spans) {
+        return QtConcurrent::run([path, spans = std::move(spans)] {
+            return std::make_shared<RunRead>(readRunOffThread(path, spans));
+        });
     };
-    QFuture<std::shared_ptr<SpoolRead>> next;
-    if (!scan.spans.empty()) next = readAhead(scan.spans.front());
-    for (size_t k = 0; k < scan.spans.size(); ++k) {
-        const SnapshotSpan span = scan.spans[k];
-        const std::shared_ptr<SpoolRead> read = co_await awaitFuture(next);
+    const std::vector<SpanRun> runs = spanRuns(scan.spans, state->newBusiness);
+    const auto spansOf = [&scan](const SpanRun& run) {
+        const auto first = scan.spans.begin() + qsizetype(run.first);
+        return std::vector<SnapshotSpan>(first, first + qsizetype(run.count));
+    };
+    QFuture<std::shared_ptr<RunRead>> next;
+    if (!runs.empty()) next = readAhead(spansOf(runs.front()));
+    for (size_t k = 0; k < runs.size(); ++k) {
+        auto spans = std::make_shared<std::vector<SnapshotSpan>>(spansOf(runs[k]));
+        const std::shared_ptr<RunRead> read = co_await awaitFuture(next);
         throwIfEnded(cancellation);
-        if (k + 1 < scan.spans.size()) next = readAhead(scan.spans[k + 1]);
+        if (k + 1 < runs.size()) next = readAhead(spansOf(runs[k + 1]));
         if (!read->error.isEmpty()) throw PlainException(read->error);
-        if (!syncImageColumn(span.table).isEmpty()) {
-            for (SyncJson& row : read->rows) {
-                if (!rowNamesImage(row, span.table)) continue;
+        for (size_t i = 0; i < spans->size(); ++i) {
+            const QString& table = (*spans)[i].table;
+            if (syncImageColumn(table).isEmpty()) continue;
+            for (SyncJson& row : read->rows[i]) {
+                if (!rowNamesImage(row, table)) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");
                 if (!id || id->isEmpty()) continue;
                 row = co_await materializeRowAssets(hooks_.assets, row, *id, baseUrl, syncCode,
-                                                    span.table);
+                                                    table);
             }
         }
         throwIfEnded(cancellation);
-        const QFuture<void> writing = db->run(
-            [state, read, span](DbSession& s) { state->importRows(s, span.table, read->rows); });
+        const QFuture<void> writing = db->run([state, read, spans](DbSession& s) {
+            s.transaction([&] {
+                for (size_t i = 0; i < spans->size(); ++i)
+                    state->writeRows(s, (*spans)[i].table, read->rows[i]);
+            });
+        });
         co_await awaitFuture(writing);
         flushLog();
         tellImported();

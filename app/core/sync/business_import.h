@@ -83,7 +83,8 @@ private:
     // The spooled answer read once, off the main thread; fails for nesting past the limit.
     Task<SnapshotScan> readSpooled(std::shared_ptr<void> spool, QString script,
                                    std::shared_ptr<SyncCancellation> cancellation);
-    // The import itself, a few hundred rows per database job, the business row last. When it
+    // The import itself, the business row last: a few hundred rows per database job for a
+    // business in use here, many spans per job for one that is not here yet. When it
     // fails on the way, a business it was bringing onto the device leaves no row behind.
     Task<int> importSpooled(std::shared_ptr<void> spool, SnapshotScan scan, QString baseUrl,
                             QString syncCode, bool reconcileMissingSyncedRows,

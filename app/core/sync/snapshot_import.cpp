@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
@@ -112,12 +115,93 @@ void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
 
+// The plain insert of a row's columns (their places in the table's shape), its text built
+// once per column list and thread. A row this device does not hold goes in by it rather than
+// by the upsert: SQLite gives a statement that may update a row half way a journal of its
+// own, which cost a join of a large shop more than writing its rows. The column lists come
+// from the server, so the store is bounded.
+const QString& plainInsertSql(const SyncTableShape& shape, const std::vector<int>& places) {
+    constexpr size_t kKeptLists = 256;
+    thread_local std::unordered_map<std::string, QString> known;
+    std::string key = shape.table.toStdString();
+    key += '\0';
+    for (const int place : places) key += char(place);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    if (known.size() >= kKeptLists) known.clear();
+    QStringList columns;
+    for (const int place : places) columns << shape.columns[place];
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(shape.table, columns.join(QStringLiteral(", ")), sqlPlaceholders(columns.size()));
+    return known.emplace(std::move(key), sql).first->second;
+}
+
+// A row this device does not hold, written synced by a plain insert; false, with nothing
+// written, for a row the upsert has to judge (a value no column holds). The row is left as
+// it came: setting its status in it would copy every entry of it.
+bool insertNewRow(DbSession& s, const SyncTableShape& shape, const SyncJson& row, const QString& id,
+                  bool entriesOfDeletedRowsPossible) {
+    SyncUpsertBuild build = buildSyncUpsert(shape.table, row, true);
+    if (build.outcome != SyncUpsertBuild::Outcome::statement) return false;
+    SyncUpsertStatement& statement = build.statement;
+    const int status = int(shape.columns.indexOf(QStringLiteral("sync_status")));
+    const auto at = std::find(statement.columnPlaces.begin(), statement.columnPlaces.end(), status);
+    if (at != statement.columnPlaces.end()) {
+        statement.args[size_t(at - statement.columnPlaces.begin())] = QStringLiteral("synced");
+    } else if (status >= 0) {
+        statement.columnPlaces.push_back(status);
+        statement.args.emplace_back(QStringLiteral("synced"));
+    }
+    s.execute(plainInsertSql(shape, statement.columnPlaces), statement.args);
+    // A row deleted here may have left its entry of changed columns behind.
+    if (entriesOfDeletedRowsPossible) sync_changed_columns::forgetSynced(s, shape.table, {id});
+    return true;
+}
+
+// What the device holds of the rows of one list, read for the whole list at once: a row per
+// lookup cost a join of a large shop as much as writing it. A row of an id met before in the
+// list is read again, as the earlier one may have written it.
+class LocalRows {
+public:
+    LocalRows(DbSession& s, const QString& table, const std::vector<SyncJson>& rows) {
+        if (!syncTableShape(table)) return;
+        QStringList ids;
+        ids.reserve(qsizetype(rows.size()));
+        for (const SyncJson& row : rows) {
+            const std::optional<QString> id = syncJsonString(row, "id");
+            if (id && !id->isEmpty()) ids << *id;
+        }
+        const QString prefix =
+            sync_row_store::localRowsSelect(table) + QStringLiteral(" WHERE l.id IN (");
+        forEachIdSlice(ids, [&](const QStringList& slice) {
+            const std::vector<SqliteValue> args(slice.begin(), slice.end());
+            s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
+                                  [&](const SqliteStatement& row) {
+                                      if (row.columnIsText(0))
+                                          found_.insert(row.columnText(0),
+                                                        sync_row_store::localRowOf(row));
+                                  });
+        });
+    }
+
+    sync_row_store::LocalRow of(DbSession& s, const QString& table, const QString& id) {
+        if (met_.contains(id)) return sync_row_store::readLocalRow(s, table, id);
+        met_.insert(id);
+        return found_.value(id);
+    }
+
+private:
+    QHash<QString, sync_row_store::LocalRow> found_;
+    QSet<QString> met_;
+};
+
 // One row of the snapshot: kept when its local copy waits for upload, kept aside when it is
 // a sale line of a sale that has not arrived, refused when it belongs to another business,
 // else written synced (or left alone when it holds the server's values already).
 // True when it wrote a row of a known table.
 bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
-               QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
+               LocalRows& localRows, QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
     if (!row.contains("id")) return false;
     const SyncTableShape* shape = syncTableShape(table);
     const bool known = shape != nullptr;
@@ -133,9 +217,9 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
         if (!known) {
             // Written below as the pull writes a row of an unknown table: not at all.
         } else {
-            // The local copy is read once per row: whether it waits for upload, which
-            // business it belongs to and whether it is synced already all come from it.
-            local = sync_row_store::readLocalRow(s, table, *id);
+            // The local copy is read once per row, with its list's: whether it waits for upload,
+            // which business it belongs to and whether it is synced already all come from it.
+            local = localRows.of(s, table, *id);
             if (local.isPending()) return false;
             // Only rows of the business imported, checked as the pull checks them; a sale
             // line of a sale not here yet waits for it, as the pull's do (its sale may come
@@ -164,6 +248,12 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
             row["sync_enabled"] = true;
             row["sync_code"] = state.syncCode.toStdString();
         }
+    }
+    if (known && id && !local.exists &&
+        insertNewRow(s, *shape, row, *id, entriesOfDeletedRowsPossible)) {
+        addOnce(state.touchedTables, table);
+        ++state.count;
+        return true;
     }
     row["sync_status"] = "synced";
     if (known && id && local.exists && local.status == QLatin1String("synced")) {
@@ -201,22 +291,25 @@ void SnapshotImport::chooseBusiness(DbSession& s, const std::vector<SyncJson>& b
 }
 
 void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {
-    s.transaction([&] {
-        QStringList unchanged;
-        // Without an entry of changed columns at the start, no deleted row left one behind
-        // for a new row of its id to inherit: the import deletes nothing before its end.
-        const bool entries = sync_changed_columns::anyEntry(s);
-        bool witnessed = !newBusiness;
-        for (SyncJson& row : rows) {
-            if (importRow(s, *this, table, row, unchanged, entries) && !witnessed) {
-                witnesses.emplace_back(table, *syncJsonString(row, "id"));
-                witnessed = true;
-            }
+    s.transaction([&] { writeRows(s, table, rows); });
+}
+
+void SnapshotImport::writeRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {
+    QStringList unchanged;
+    // Without an entry of changed columns at the start, no deleted row left one behind for a
+    // new row of its id to inherit: the import deletes nothing before its end.
+    const bool entries = sync_changed_columns::anyEntry(s);
+    bool witnessed = !newBusiness;
+    LocalRows local(s, table, rows);
+    for (SyncJson& row : rows) {
+        if (importRow(s, *this, table, row, local, unchanged, entries) && !witnessed) {
+            witnesses.emplace_back(table, *syncJsonString(row, "id"));
+            witnessed = true;
         }
-        if (const SyncTableShape* shape = syncTableShape(table)) {
-            sync_changed_columns::forgetSynced(s, shape->table, unchanged);
-        }
-    });
+    }
+    if (const SyncTableShape* shape = syncTableShape(table)) {
+        sync_changed_columns::forgetSynced(s, shape->table, unchanged);
+    }
 }
 
 void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,

@@ -12,9 +12,9 @@
 
 class DbSession;
 
-// One import of a server snapshot, written a few hundred rows at a time, each batch in a job
-// and a transaction of its own, so that a shop of any size is never held whole and the
-// database is never held for long. Rows waiting for upload are kept, every written row ends
+// One import of a server snapshot, written a part at a time, each part in a job and a
+// transaction of its own, so that a shop of any size is never held whole and the database is
+// never held for long. Rows waiting for upload are kept, every written row ends
 // synced, sale lines of a sale not yet here wait for it as the pull's do.
 //
 // The business row comes last (finish): until then the business does not exist on a device
@@ -44,6 +44,9 @@ struct SnapshotImport {
     void chooseBusiness(DbSession& s, const std::vector<SyncJson>& businesses);
     // Rows of one table, in one transaction; they are changed on the way.
     void importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows);
+    // The same inside the caller's transaction, which holds many tables' rows: a savepoint
+    // of its own would journal every page it touches once more.
+    void writeRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows);
     // In one transaction: the businesses rows, the sale lines kept aside whose sale came,
     // the removal of synced rows the snapshot no longer holds (when asked), the stock
     // recomputed from the adjustments and the pull cursor. PlainException, with nothing

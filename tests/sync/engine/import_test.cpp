@@ -416,6 +416,28 @@ TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBus
 
 // The server lost five sales but kept their lines and payments: those wait, as the pull's
 // rows that come before their sale do, and are written when the sales come back.
+// A joined business's rows are new here: each goes in synced whatever status the export
+// gives it, and a later row of an id the export repeats updates the one the earlier wrote.
+TEST_F(ImportTest, AJoinWritesEveryRowSyncedAndARepeatedRowOverTheEarlierOne) {
+    seedAndPush();
+    const QString product = seededId(kBusiness, "products");
+    Json first = *serverBusiness()->row("products", product);
+    first["sync_status"] = "pending";
+    Json renamed = first;
+    renamed["name"] = "Renamed";
+    const Json reply = {
+        {"ok", true},
+        {"tables",
+         {{"businesses", Json::array({*serverBusiness()->row("businesses", kBusiness)})},
+          {"products", Json::array({first, renamed})}}}};
+    server.faults().set("export_business.php", {.body = json_io::dump(reply)});
+
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode)), 3) << otherTrace();
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = ?", {product}), "Renamed");
+    EXPECT_EQ(otherStatus("products", product), "synced");
+    EXPECT_EQ(otherStatus("businesses", kBusiness), "synced");
+}
+
 TEST_F(ImportTest, SnapshotLinesOfSalesTheServerLostWaitForTheirSales) {
     server.state().createBusiness(kBusiness, kCode);
     BusinessRecord& shop = *serverBusiness();
