@@ -85,6 +85,15 @@ const QString kKeptColumns = QStringLiteral(
 
 }  // namespace
 
+std::optional<Parent> namedParent(const PulledChange& change) {
+    if (change.isDelete) return std::nullopt;
+    const ParentLink* link = linkOf(change.table);
+    if (!link) return std::nullopt;
+    std::optional<QString> parentId = syncJsonString(change.payload, link->column);
+    if (!parentId || parentId->isEmpty()) return std::nullopt;
+    return Parent{QString::fromLatin1(link->parentTable), std::move(*parentId)};
+}
+
 std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
                                     const PulledChange& change, bool knownAbsent) {
     if (change.isDelete) return std::nullopt;

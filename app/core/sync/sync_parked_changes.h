@@ -26,6 +26,10 @@ struct Parent {
     QString rowId;
 };
 
+// The parent a change names, whether or not the device has it: a sale line's or payment
+// line's sale, a stock adjustment's product. None for a delete, for a change of any other
+// table, or when it names none.
+std::optional<Parent> namedParent(const PulledChange& change);
 // The parent a change waits for: for a sale line or payment line, a sale this device does
 // not have; for a stock adjustment, a product it does not have; in both cases for a row it
 // does not have either. None when the change can be judged now (also when its payload

@@ -232,9 +232,13 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
 
 void PulledChangeApplier::readPresence(const std::vector<PulledChange>& changes) {
     QHash<QString, QStringList> named;
+    QHash<QString, QSet<QString>> parents;
     for (const PulledChange& change : changes) {
         if (change.rowId.isEmpty() || !syncTableShape(change.table)) continue;
         named[change.table] << change.rowId;
+        if (auto parent = sync_parked_changes::namedParent(change)) {
+            parents[parent->table].insert(std::move(parent->rowId));
+        }
     }
     for (auto it = named.begin(); it != named.end(); ++it) {
         const QSet<QString> held = sync_row_store::existingIds(s_, it.key(), it.value());
@@ -242,6 +246,9 @@ void PulledChangeApplier::readPresence(const std::vector<PulledChange>& changes)
         for (const QString& id : it.value()) {
             if (!held.contains(id)) absent.insert(id);
         }
+    }
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        heldParents_.read(s_, it.key(), QStringList(it->cbegin(), it->cend()));
     }
 }
 
@@ -269,8 +276,15 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         absentAt = absentOfTable->find(change.rowId);
     }
     const bool knownAbsent = absentOfTable && absentAt != absentOfTable->end();
+    // A sale or product is read again once a change of its own may have written or
+    // deleted it.
+    heldParents_.forget(change.table, change.rowId);
+    const std::optional<sync_parked_changes::Parent> named =
+        sync_parked_changes::namedParent(change);
+    const bool parentHeld = named && heldParents_.find(named->table, named->rowId);
     if (const auto parent =
-            sync_parked_changes::missingParent(s, businessId, change, knownAbsent)) {
+            parentHeld ? std::nullopt
+                       : sync_parked_changes::missingParent(s, businessId, change, knownAbsent)) {
         const bool first = s.transaction(
             [&] { return sync_parked_changes::park(s, businessId, change, *parent, now_); });
         mayHoldParked_ = true;
@@ -289,10 +303,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     const sync_row_store::LocalRow local =
         knownAbsent ? sync_row_store::LocalRow{}
                     : sync_row_store::readLocalRow(s, change.table, change.rowId);
-    const bool forBusiness =
-        change.isDelete ? isDeleteForBusiness(businessId, change)
-                        : sync_row_store::isPayloadForBusiness(s, businessId, change.table,
-                                                               change.rowId, change.payload, local);
+    const bool forBusiness = change.isDelete ? isDeleteForBusiness(businessId, change)
+                                             : sync_row_store::isPayloadForBusiness(
+                                                   s, businessId, change.table, change.rowId,
+                                                   change.payload, local, &heldParents_);
     if (!forBusiness) {
         out.log << QStringLiteral(
                        "Skipping cross-business payload for table=%1 row=%2 "

@@ -12,6 +12,7 @@
 #include "core/database/sync_pushed_values.h"
 #include "core/sync/pulled_stock_moves.h"
 #include "core/sync/sync_json.h"
+#include "core/sync/sync_row_store.h"
 
 class DbSession;
 
@@ -57,8 +58,9 @@ public:
     // The change's payload is made into the row as written (the caller keeps what is left).
     PulledChangeOutcome apply(PulledChange& change);
     // Reads, in one statement per table, which rows of these changes (to be applied next, in
-    // this order) the device does not hold yet: a page of new rows then needs no read of its
-    // rows one by one.
+    // this order) the device does not hold yet, and the sales and products their lines and
+    // stock adjustments name: a page of new rows then needs no read of its rows, nor of their
+    // parents, one by one.
     void readPresence(const std::vector<PulledChange>& changes);
     // Kept changes whose parent this applier applied, applied as if pulled now, in arrival
     // order. With the change each outcome belongs to (its payload left out).
@@ -96,6 +98,9 @@ private:
     // first change of such a row finds it absent still, since only a change of its own could
     // have written it.
     QHash<QString, QSet<QString>> absent_;
+    // The sales and products the page's changes name, as held when the page began; a row is
+    // forgotten once a change of its own is judged, and read again by whoever needs it.
+    sync_row_store::HeldRows heldParents_;
     // The sales and products applied so far whose kept changes have not been looked for.
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;

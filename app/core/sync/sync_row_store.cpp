@@ -12,6 +12,7 @@
 
 namespace {
 
+const QString kSales = QStringLiteral("sales");
 const QString kSaleItems = QStringLiteral("sale_items");
 const QString kSplits = QStringLiteral("sale_payment_splits");
 
@@ -86,6 +87,17 @@ std::optional<sync_row_store::UpsertResult> skippedUpsert(const QString& table,
     return std::nullopt;
 }
 
+// Visits the rows `prefix` (a select that ends in "IN (") finds for these ids, in one
+// statement per slice of ids.
+template <class Visit>
+void forEachRowOfIds(DbSession& s, const QString& prefix, const QStringList& ids, Visit visit) {
+    forEachIdSlice(ids, [&](const QStringList& slice) {
+        std::vector<SqliteValue> args(slice.begin(), slice.end());
+        s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
+                              visit);
+    });
+}
+
 }  // namespace
 
 namespace sync_row_store {
@@ -148,16 +160,32 @@ LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId) 
     return local;
 }
 
+void HeldRows::read(DbSession& s, const QString& table, const QStringList& ids) {
+    if (ids.isEmpty()) return;
+    QHash<QString, LocalRow>& held = rows_[table];
+    forEachRowOfIds(s, localRowsSelect(table) + QStringLiteral(" WHERE l.id IN ("), ids,
+                    [&](const SqliteStatement& row) {
+                        if (row.columnIsText(0)) held.insert(row.columnText(0), localRowOf(row));
+                    });
+}
+
+const LocalRow* HeldRows::find(const QString& table, const QString& rowId) const {
+    const auto ofTable = rows_.constFind(table);
+    if (ofTable == rows_.cend()) return nullptr;
+    const auto row = ofTable->constFind(rowId);
+    return row == ofTable->cend() ? nullptr : &row.value();
+}
+
+void HeldRows::forget(const QString& table, const QString& rowId) {
+    if (const auto ofTable = rows_.find(table); ofTable != rows_.end()) ofTable->remove(rowId);
+}
+
 QSet<QString> existingIds(DbSession& s, const QString& table, const QStringList& ids) {
     QSet<QString> found;
-    const QString prefix = QStringLiteral("SELECT id FROM %1 WHERE id IN (").arg(knownTable(table));
-    forEachIdSlice(ids, [&](const QStringList& slice) {
-        std::vector<SqliteValue> args(slice.begin(), slice.end());
-        s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
-                              [&](const SqliteStatement& row) {
-                                  if (row.columnIsText(0)) found.insert(row.columnText(0));
-                              });
-    });
+    forEachRowOfIds(s, QStringLiteral("SELECT id FROM %1 WHERE id IN (").arg(knownTable(table)),
+                    ids, [&](const SqliteStatement& row) {
+                        if (row.columnIsText(0)) found.insert(row.columnText(0));
+                    });
     return found;
 }
 
@@ -186,7 +214,8 @@ bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString
 }
 
 bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
-                          const QString& rowId, const SyncJson& payload, const LocalRow& local) {
+                          const QString& rowId, const SyncJson& payload, const LocalRow& local,
+                          const HeldRows* held) {
     if (table == QLatin1String("businesses")) {
         return rowId == businessId && syncJsonString(payload, "id") == businessId;
     }
@@ -195,7 +224,10 @@ bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString
     if (local.exists && local.business != businessId) return false;
     if (isSaleLine(table)) {
         const auto saleId = syncJsonString(payload, "sale_id");
-        if (saleId && !saleId->isEmpty()) return saleBusiness(s, *saleId) == businessId;
+        if (saleId && !saleId->isEmpty()) {
+            const LocalRow* sale = held ? held->find(kSales, *saleId) : nullptr;
+            return (sale ? sale->business : saleBusiness(s, *saleId)) == businessId;
+        }
         return local.exists;
     }
     return named == Naming::thisBusiness || local.exists;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,22 @@ QString localRowsSelect(const QString& table);
 LocalRow localRowOf(const SqliteStatement& row);
 // Sale lines and payments, which belong to their business through their sale.
 bool isSaleLine(const QString& table);
+
+// Local rows read for a whole page of changes at once, one statement per table and slice of
+// ids, where each would otherwise be read by a statement of its own. Holds what was found:
+// a row asked for and not found is not held, and nor is one forgotten since.
+class HeldRows {
+public:
+    // Reads which of these ids of the synchronised `table` the device holds, and how.
+    void read(DbSession& s, const QString& table, const QStringList& ids);
+    // The row as read, when it was found and not forgotten since.
+    const LocalRow* find(const QString& table, const QString& rowId) const;
+    // A row that may have changed since it was read is read again by whoever needs it.
+    void forget(const QString& table, const QString& rowId);
+
+private:
+    QHash<QString, QHash<QString, LocalRow>> rows_;
+};
 // The business a local row belongs to (sale lines and payments through their sale); none
 // when the row does not exist or names no business.
 std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId);
@@ -51,9 +68,11 @@ std::optional<QString> localRowBusiness(DbSession& s, const QString& table, cons
 // are judged by their sale, which must be a local sale of this business.
 bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
                           const QString& rowId, const SyncJson& payload);
-// The same with the local row read already.
+// The same with the local row read already; a sale line's sale is looked for among `held`
+// first, when given.
 bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
-                          const QString& rowId, const SyncJson& payload, const LocalRow& local);
+                          const QString& rowId, const SyncJson& payload, const LocalRow& local,
+                          const HeldRows* held = nullptr);
 
 enum class UpsertResult { written, skippedUnknownTable, skippedNoColumns, skippedIdMissing };
 // The whitelisted insert-or-update of one row. PlainException naming the column for a

@@ -306,6 +306,44 @@ TEST_F(SyncOrderTest, AStockAdjustmentPulledBeforeItsProductWaitsForIt) {
     EXPECT_EQ(otherStatus("products", "p-late"), "synced");
 }
 
+// A page reads the sales and products its lines and adjustments name before its first
+// change; a product the same page deletes first is gone for the adjustment after it, which
+// waits for the product as if the page had begun without it.
+TEST_F(SyncOrderTest, AnAdjustmentAfterItsProductsDeleteInOnePageWaitsForIt) {
+    server.state().createBusiness(kBusiness, kCode);
+    addKnownBusinessOnOther();
+    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                              "created_at, updated_at, sync_status) VALUES ('p-gone', ?, 'Gone', "
+                              "250, 7, 100, 100, 'synced')"),
+               {QString(kBusiness)});
+    other.exec(QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
+                              "tax_amount, payment_method, created_at, device_id, device_code, "
+                              "device_sequence, sale_number, sync_status) VALUES ('s-held', ?, "
+                              "250, 250, 0, 'Cash', 200, 'd7', 'T7', 1, 'TM-T7-1', 'synced')"),
+               {QString(kBusiness)});
+    injectChange("products", "p-gone", "delete",
+                 Json{{"business_id", kBusiness}, {"deleted_at", 300}});
+    injectChange("stock_adjustments", "a-gone", "upsert",
+                 Json{{"id", "a-gone"},
+                      {"business_id", kBusiness},
+                      {"product_id", "p-gone"},
+                      {"quantity_delta", 5},
+                      {"reason_code", "purchase"},
+                      {"created_at", 300}});
+    injectChange("sale_items", "i-held", "upsert", saleLine("i-held", "s-held"));
+    runOtherPass();
+
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM products WHERE id = 'p-gone'"), 0);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+    EXPECT_EQ(parkedOnOther(), 1);
+    EXPECT_TRUE(
+        otherLogged("Kept stock_adjustments row=a-gone aside until products row=p-gone "
+                    "arrives"))
+        << otherTrace();
+    EXPECT_EQ(otherStatus("sale_items", "i-held"), "synced");
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+}
+
 // The sale may come by a snapshot instead: the cursor the server no longer keeps history
 // for brings the whole business, and the kept line is written with it.
 TEST_F(SyncOrderTest, ALineKeptAsideIsWrittenWhenASnapshotBringsItsSale) {
