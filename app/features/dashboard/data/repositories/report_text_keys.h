@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -170,12 +171,15 @@ public:
     int of(const SqliteStatement& row, int column) {
         if (row.columnIsNull(column)) return kNull;
         const std::string_view bytes = row.columnUtf8(column);
-        // Rows often repeat the key before (a reason, a method, the seller of a day).
-        if (last_ != kNull && bytes == keys_.bytes(last_)) return last_;
+        // Rows often repeat the key before (a reason, a method, the seller of a day). Its
+        // bytes are compared in a copy of them here: the kept ones lie at a random place
+        // for a column of many keys (a line's product), which each row would fetch anew.
+        if (last_ != kNull && bytes == std::string_view(lastBytes_)) return last_;
         const int key = keys_.add(bytes);
         if (size_t(key) == texts_.size())
             texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
         last_ = key;
+        lastBytes_.assign(bytes);
         return key;
     }
     // The key of a text already seen, or kNull.
@@ -195,4 +199,5 @@ private:
     ReportByteKeys keys_;
     std::vector<QString> texts_;
     int last_ = kNull;
+    std::string lastBytes_;
 };

@@ -376,25 +376,26 @@ void readSellers(DbSession& s, const QString& sql, const QString& businessId,
     }
 }
 
-// The lines by month and product, summed as they are read. Each product's groups are chained
-// from its latest month back: while the lines come in time order, a line's group is the head
-// of its product's chain or a new head, found without walking the chain. The heads keep their
-// month and their running sums beside them, so a line of the head's month touches its
-// product's head alone: a year or all time holds a group for each product and month, far more
-// memory than the heads, which a line would otherwise reach at a random place. A head's sums
-// go into its group when the product's next month comes, and at the end (finish()).
+// The lines by month and product, summed as they are read. Each product keeps its latest
+// month open beside it, with its running sums: while the lines come in time order, a line
+// touches its product's open month alone. When the product's next month comes, the open one
+// is closed: appended to the groups, whose end is in the cache, where going back to a group
+// made long before would fetch it from memory (a year or all time holds a group for each
+// product and month). The closed groups of a product are chained from its latest month
+// back, for lines out of time order. finish() closes every open month.
 struct LineGroups {
+    static constexpr uint32_t kNoMonth = std::numeric_limits<uint32_t>::max();
     struct Group {
         uint32_t month;
         int product;
-        int older;  // the product's group of the month before, or -1
+        int older;  // the product's closed group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
     struct Head {
-        int group = -1;
-        uint32_t month = 0;
-        int64_t units = 0;  // the head group's sums not yet in it
+        uint32_t month = kNoMonth;  // the open month, if any
+        int closed = -1;            // the product's latest closed group, or -1
+        int64_t units = 0;          // the open month's sums
         int64_t revenue = 0;
     };
     std::vector<Group> groups;
@@ -402,50 +403,50 @@ struct LineGroups {
 
     void add(int product, uint32_t month, int64_t units, int64_t revenue) {
         Head& head = placeOf(heads, product);
-        if (head.group >= 0 && head.month == month) {
+        if (head.month == month) {
             head.units += units;
             head.revenue += revenue;
             return;
         }
-        if (head.group < 0 || head.month < month) {
-            settle(head);
-            const int made = int(groups.size());
-            groups.push_back({month, product, head.group});
-            head = {made, month, units, revenue};
+        if (head.month == kNoMonth || head.month < month) {
+            close(head, product);
+            head.month = month;
+            head.units = units;
+            head.revenue = revenue;
             return;
         }
-        // An older month than the head's (lines out of time order): along the chain.
-        int newer = head.group;
-        int group = groups[size_t(newer)].older;
+        // An older month than the open one (lines out of time order): along the chain.
+        int newer = -1;
+        int group = head.closed;
         while (group >= 0 && groups[size_t(group)].month > month) {
             newer = group;
             group = groups[size_t(group)].older;
         }
-        if (group < 0 || groups[size_t(group)].month != month) {
-            const int made = int(groups.size());
-            groups.push_back({month, product, group});
-            groups[size_t(newer)].older = made;
-            group = made;
+        if (group >= 0 && groups[size_t(group)].month == month) {
+            groups[size_t(group)].units += units;
+            groups[size_t(group)].revenue += revenue;
+            return;
         }
-        groups[size_t(group)].units += units;
-        groups[size_t(group)].revenue += revenue;
+        const int made = int(groups.size());
+        groups.push_back({month, product, group, units, revenue});
+        (newer < 0 ? head.closed : groups[size_t(newer)].older) = made;
     }
-    // Every head's sums into its group.
+    // Every open month into the groups.
     void finish() {
-        for (Head& head : heads) settle(head);
+        for (size_t at = 0; at < heads.size(); ++at) close(heads[at], int(at) - 1);
     }
     bool sold(int product) const {
-        return size_t(product + 1) < heads.size() && heads[size_t(product + 1)].group >= 0;
+        if (size_t(product + 1) >= heads.size()) return false;
+        const Head& head = heads[size_t(product + 1)];
+        return head.month != kNoMonth || head.closed >= 0;
     }
 
 private:
-    void settle(Head& head) {
-        if (head.group < 0) return;
-        Group& group = groups[size_t(head.group)];
-        group.units += head.units;
-        group.revenue += head.revenue;
-        head.units = 0;
-        head.revenue = 0;
+    void close(Head& head, int product) {
+        if (head.month == kNoMonth) return;
+        groups.push_back({head.month, product, head.closed, head.units, head.revenue});
+        head.closed = int(groups.size() - 1);
+        head.month = kNoMonth;
     }
 };
 
