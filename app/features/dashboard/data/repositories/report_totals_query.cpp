@@ -315,7 +315,7 @@ private:
 
 template <class Item, class Prefetch, class Add>
 ProductLookAhead<Item, Prefetch, Add> productLookAhead(ReportTextKeys& keys, Prefetch prefetch,
-                                                        Add add) {
+                                                       Add add) {
     return {keys, prefetch, add};
 }
 
@@ -591,8 +591,8 @@ struct MovementGroups {
         }
         settle(head);
         int group = head.latest;
-        while (group >= 0 && (groups[size_t(group)].reason != reason ||
-                              groups[size_t(group)].rising != rising))
+        while (group >= 0 &&
+               (groups[size_t(group)].reason != reason || groups[size_t(group)].rising != rising))
             group = groups[size_t(group)].previous;
         if (group < 0) {
             group = int(groups.size());
