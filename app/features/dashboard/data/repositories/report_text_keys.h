@@ -117,12 +117,25 @@ private:
         size_t wanted = slots_.size();
         while (keys_.size() * 3 > wanted * 2) wanted *= 2;
         if (wanted != slots_.size()) rehash(wanted);
-        for (; indexed_ < keys_.size(); ++indexed_) {
-            const std::string_view kept = keys_[indexed_];
-            const uint64_t hash = hashOf(kept);
-            Slot* slot = slotFor(kept, hash);
-            if (slot->key == kNone) fill(*slot, hash, int(indexed_), kept);
+        // A period's sales go into a table of many megabytes at random places: each key's
+        // slot is asked into the cache kAhead keys before it is filled.
+        constexpr size_t kAhead = 8;
+        uint64_t hashes[kAhead];
+        const size_t first = indexed_;
+        for (size_t at = first; at < keys_.size() + kAhead; ++at) {
+            if (at >= first + kAhead) {
+                const size_t key = at - kAhead;
+                const std::string_view kept = keys_[key];
+                const uint64_t hash = hashes[key % kAhead];
+                Slot* slot = slotFor(kept, hash);
+                if (slot->key == kNone) fill(*slot, hash, int(key), kept);
+            }
+            if (at < keys_.size()) {
+                hashes[at % kAhead] = hashOf(keys_[at]);
+                prefetch(hashes[at % kAhead]);
+            }
         }
+        indexed_ = keys_.size();
     }
 
     // The slot that holds `bytes`, or the empty slot where they would go.
