@@ -37,6 +37,7 @@
 #include "../perf/shop_file.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/local_date_times.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
@@ -138,6 +139,8 @@ public:
         sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+        // The app's connections test each page's cells as they read it in; so does the floor.
+        SqliteConnection::checkCellsOfEveryPage(db_);
     }
     ~Plain() {
         for (auto& [sql, st] : prepared_) sqlite3_finalize(st);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,16 @@ public:
     ReportByteKeys() { slots_.resize(kFirstSlots); }
 
     // The number of `bytes`, added when new.
-    int add(std::string_view bytes) {
+    int add(std::string_view bytes) { return add(bytes, hashOf(bytes)); }
+    // The same with the bytes' hashOf() taken before.
+    int add(std::string_view bytes, uint64_t hash) {
         indexPushed();
-        return insert(bytes, hashOf(bytes));
+        return insert(bytes, hash);
+    }
+    // Asks for the slot of a hash to be brought into the cache, for a lookup a few rows later:
+    // a table of thousands of ids lies mostly outside it.
+    void prefetch(uint64_t hash) const {
+        __builtin_prefetch(&slots_[size_t(hash) & (slots_.size() - 1)]);
     }
     // The next number for `bytes`, not looked for among those before: for texts known to
     // differ, such as a table's key. They are found by their number at once, and by their
@@ -71,6 +79,7 @@ private:
     static constexpr size_t kFirstSlots = 64;
     static constexpr size_t kBlock = size_t(1) << 16;
 
+public:
     // A multiply-and-fold hash over 8 bytes at a time: ids are tens of bytes.
     static uint64_t hashOf(std::string_view bytes) {
         constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -93,6 +102,7 @@ private:
         return hash ^ (hash >> 32);
     }
 
+private:
     static void fill(Slot& slot, uint64_t hash, int key, std::string_view kept) {
         slot.hash = hash;
         slot.key = key;
@@ -107,12 +117,25 @@ private:
         size_t wanted = slots_.size();
         while (keys_.size() * 3 > wanted * 2) wanted *= 2;
         if (wanted != slots_.size()) rehash(wanted);
-        for (; indexed_ < keys_.size(); ++indexed_) {
-            const std::string_view kept = keys_[indexed_];
-            const uint64_t hash = hashOf(kept);
-            Slot* slot = slotFor(kept, hash);
-            if (slot->key == kNone) fill(*slot, hash, int(indexed_), kept);
+        // A period's sales go into a table of many megabytes at random places: each key's
+        // slot is asked into the cache kAhead keys before it is filled.
+        constexpr size_t kAhead = 8;
+        uint64_t hashes[kAhead];
+        const size_t first = indexed_;
+        for (size_t at = first; at < keys_.size() + kAhead; ++at) {
+            if (at >= first + kAhead) {
+                const size_t key = at - kAhead;
+                const std::string_view kept = keys_[key];
+                const uint64_t hash = hashes[key % kAhead];
+                Slot* slot = slotFor(kept, hash);
+                if (slot->key == kNone) fill(*slot, hash, int(key), kept);
+            }
+            if (at < keys_.size()) {
+                hashes[at % kAhead] = hashOf(keys_[at]);
+                prefetch(hashes[at % kAhead]);
+            }
         }
+        indexed_ = keys_.size();
     }
 
     // The slot that holds `bytes`, or the empty slot where they would go.
@@ -170,14 +193,22 @@ public:
     int of(const SqliteStatement& row, int column) {
         if (row.columnIsNull(column)) return kNull;
         const std::string_view bytes = row.columnUtf8(column);
-        // Rows often repeat the key before (a reason, a method, the seller of a day).
-        if (last_ != kNull && bytes == keys_.bytes(last_)) return last_;
-        const int key = keys_.add(bytes);
+        return of(bytes, ReportByteKeys::hashOf(bytes));
+    }
+    // The key of `bytes` whose ReportByteKeys::hashOf() was taken (and prefetch()ed) before.
+    int of(std::string_view bytes, uint64_t hash) {
+        // Rows often repeat the key before (a reason, a method, the seller of a day). Its
+        // bytes are compared in a copy of them here: the kept ones lie at a random place
+        // for a column of many keys (a line's product), which each row would fetch anew.
+        if (last_ != kNull && bytes == std::string_view(lastBytes_)) return last_;
+        const int key = keys_.add(bytes, hash);
         if (size_t(key) == texts_.size())
             texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
         last_ = key;
+        lastBytes_.assign(bytes);
         return key;
     }
+    void prefetch(uint64_t hash) const { keys_.prefetch(hash); }
     // The key of a text already seen, or kNull.
     int find(std::string_view bytes) const { return keys_.find(bytes); }
     std::optional<QString> text(int key) const {
@@ -195,4 +226,5 @@ private:
     ReportByteKeys keys_;
     std::vector<QString> texts_;
     int last_ = kNull;
+    std::string lastBytes_;
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -254,6 +255,70 @@ private:
     int next_ = 0;
 };
 
+// What a row that names a product carries from its reading to its sums.
+struct ProductNamed {
+    std::string id;
+    bool null = false;
+    uint64_t hash = 0;
+    int key = ReportTextKeys::kNull;
+};
+
+// Rows that name a product, its key looked up kDepth rows after the row is read and the row
+// added to its product's sums kDepth rows after that, in the order read. A year names
+// thousands of products at random: the slot of a product's id, and then its sums, are each
+// asked into the cache when first known, and are there when used, while SQLite reads the rows
+// between instead of the row waiting on memory twice.
+template <class Item, class Prefetch, class Add>
+class ProductLookAhead {
+public:
+    ProductLookAhead(ReportTextKeys& keys, Prefetch prefetch, Add add)
+        : keys_(keys), prefetch_(prefetch), add_(add) {}
+
+    // The item of the next row, its product read from `column`, for the caller to fill in.
+    Item& push(const SqliteStatement& row, int column) {
+        Item& item = ring_[read_ % ring_.size()];
+        if (read_ >= ring_.size()) add_(item);  // the row of 2 * kDepth rows before
+        item.null = row.columnIsNull(column);
+        if (!item.null) {
+            const std::string_view bytes = row.columnUtf8(column);
+            item.id.assign(bytes);
+            item.hash = ReportByteKeys::hashOf(bytes);
+            keys_.prefetch(item.hash);
+        }
+        if (read_ >= kDepth) lookUp(ring_[(read_ - kDepth) % ring_.size()]);
+        ++read_;
+        return item;
+    }
+    // The rows not yet added, in the order read.
+    void finish() {
+        for (size_t n = read_ > ring_.size() ? read_ - ring_.size() : 0; n < read_; ++n) {
+            Item& item = ring_[n % ring_.size()];
+            if (n + kDepth >= read_) lookUp(item);
+            add_(item);
+        }
+        read_ = 0;
+    }
+
+private:
+    static constexpr size_t kDepth = 8;
+    void lookUp(Item& item) {
+        item.key = item.null ? ReportTextKeys::kNull : keys_.of(item.id, item.hash);
+        prefetch_(item.key);
+    }
+
+    ReportTextKeys& keys_;
+    Prefetch prefetch_;
+    Add add_;
+    std::array<Item, 2 * kDepth> ring_;
+    size_t read_ = 0;
+};
+
+template <class Item, class Prefetch, class Add>
+ProductLookAhead<Item, Prefetch, Add> productLookAhead(ReportTextKeys& keys, Prefetch prefetch,
+                                                       Add add) {
+    return {keys, prefetch, add};
+}
+
 }  // namespace
 
 QString reportSaleScope(const ReportPeriod& period) {
@@ -376,25 +441,26 @@ void readSellers(DbSession& s, const QString& sql, const QString& businessId,
     }
 }
 
-// The lines by month and product, summed as they are read. Each product's groups are chained
-// from its latest month back: while the lines come in time order, a line's group is the head
-// of its product's chain or a new head, found without walking the chain. The heads keep their
-// month and their running sums beside them, so a line of the head's month touches its
-// product's head alone: a year or all time holds a group for each product and month, far more
-// memory than the heads, which a line would otherwise reach at a random place. A head's sums
-// go into its group when the product's next month comes, and at the end (finish()).
+// The lines by month and product, summed as they are read. Each product keeps its latest
+// month open beside it, with its running sums: while the lines come in time order, a line
+// touches its product's open month alone. When the product's next month comes, the open one
+// is closed: appended to the groups, whose end is in the cache, where going back to a group
+// made long before would fetch it from memory (a year or all time holds a group for each
+// product and month). The closed groups of a product are chained from its latest month
+// back, for lines out of time order. finish() closes every open month.
 struct LineGroups {
+    static constexpr uint32_t kNoMonth = std::numeric_limits<uint32_t>::max();
     struct Group {
         uint32_t month;
         int product;
-        int older;  // the product's group of the month before, or -1
+        int older;  // the product's closed group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
     struct Head {
-        int group = -1;
-        uint32_t month = 0;
-        int64_t units = 0;  // the head group's sums not yet in it
+        uint32_t month = kNoMonth;  // the open month, if any
+        int closed = -1;            // the product's latest closed group, or -1
+        int64_t units = 0;          // the open month's sums
         int64_t revenue = 0;
     };
     std::vector<Group> groups;
@@ -402,50 +468,53 @@ struct LineGroups {
 
     void add(int product, uint32_t month, int64_t units, int64_t revenue) {
         Head& head = placeOf(heads, product);
-        if (head.group >= 0 && head.month == month) {
+        if (head.month == month) {
             head.units += units;
             head.revenue += revenue;
             return;
         }
-        if (head.group < 0 || head.month < month) {
-            settle(head);
-            const int made = int(groups.size());
-            groups.push_back({month, product, head.group});
-            head = {made, month, units, revenue};
+        if (head.month == kNoMonth || head.month < month) {
+            close(head, product);
+            head.month = month;
+            head.units = units;
+            head.revenue = revenue;
             return;
         }
-        // An older month than the head's (lines out of time order): along the chain.
-        int newer = head.group;
-        int group = groups[size_t(newer)].older;
+        // An older month than the open one (lines out of time order): along the chain.
+        int newer = -1;
+        int group = head.closed;
         while (group >= 0 && groups[size_t(group)].month > month) {
             newer = group;
             group = groups[size_t(group)].older;
         }
-        if (group < 0 || groups[size_t(group)].month != month) {
-            const int made = int(groups.size());
-            groups.push_back({month, product, group});
-            groups[size_t(newer)].older = made;
-            group = made;
+        if (group >= 0 && groups[size_t(group)].month == month) {
+            groups[size_t(group)].units += units;
+            groups[size_t(group)].revenue += revenue;
+            return;
         }
-        groups[size_t(group)].units += units;
-        groups[size_t(group)].revenue += revenue;
+        const int made = int(groups.size());
+        groups.push_back({month, product, group, units, revenue});
+        (newer < 0 ? head.closed : groups[size_t(newer)].older) = made;
     }
-    // Every head's sums into its group.
+    // Every open month into the groups.
     void finish() {
-        for (Head& head : heads) settle(head);
+        for (size_t at = 0; at < heads.size(); ++at) close(heads[at], int(at) - 1);
+    }
+    void prefetch(int product) const {
+        if (size_t(product + 1) < heads.size()) __builtin_prefetch(&heads[size_t(product + 1)]);
     }
     bool sold(int product) const {
-        return size_t(product + 1) < heads.size() && heads[size_t(product + 1)].group >= 0;
+        if (size_t(product + 1) >= heads.size()) return false;
+        const Head& head = heads[size_t(product + 1)];
+        return head.month != kNoMonth || head.closed >= 0;
     }
 
 private:
-    void settle(Head& head) {
-        if (head.group < 0) return;
-        Group& group = groups[size_t(head.group)];
-        group.units += head.units;
-        group.revenue += head.revenue;
-        head.units = 0;
-        head.revenue = 0;
+    void close(Head& head, int product) {
+        if (head.month == kNoMonth) return;
+        groups.push_back({head.month, product, head.closed, head.units, head.revenue});
+        head.closed = int(groups.size() - 1);
+        head.month = kNoMonth;
     }
 };
 
@@ -458,6 +527,14 @@ LineGroups readLines(DbSession& s, const QString& sql, const std::vector<SqliteV
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     uint32_t lineMonth = 0;
     SaleLookup lineSale(sales.saleIds);
+    struct Line : ProductNamed {
+        uint32_t month = 0;
+        int64_t units = 0;
+        int64_t revenue = 0;
+    };
+    auto ahead = productLookAhead<Line>(
+        productIds, [&lines](int product) { lines.prefetch(product); },
+        [&lines](const Line& line) { lines.add(line.key, line.month, line.units, line.revenue); });
     s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
         int64_t at = 0;
         if (whole) {
@@ -471,14 +548,21 @@ LineGroups readLines(DbSession& s, const QString& sql, const std::vector<SqliteV
             lineTime = at;
             lineMonth = months.empty() ? 0 : uint32_t(reportMonthOf(months, at));
         }
-        lines.add(productIds.of(row, 1), lineMonth, row.columnInt64(2), row.columnInt64(3));
+        Line& line = ahead.push(row, 1);
+        line.month = lineMonth;
+        line.units = row.columnInt64(2);
+        line.revenue = row.columnInt64(3);
     });
+    ahead.finish();
     lines.finish();
     return lines;
 }
 
 // The stock adjustments by product, reason and sign (a zero counts with the negatives), each
-// product's few groups chained.
+// product's few groups chained. A product's adjustments mostly repeat the reason and sign of
+// the one before (a sale after a sale): the group of its last one is kept beside the product
+// with the sums not yet in it, so such an adjustment touches its product alone, not a group
+// at a random place of a year's. finish() puts every product's sums into their groups.
 struct MovementGroups {
     struct Group {
         int product;
@@ -487,36 +571,75 @@ struct MovementGroups {
         int previous;
         int64_t delta = 0;
     };
+    struct Head {
+        int latest = -1;  // the product's latest group, or -1
+        int last = -1;    // the group of its last adjustment, or -1
+        int reason = 0;   // that group's reason and sign
+        bool rising = false;
+        int64_t delta = 0;  // that group's sums not yet in it
+    };
     ReportTextKeys reasons;
     std::vector<Group> groups;
-    std::vector<int> latest;  // by product key + 1, -1 for none
+    std::vector<Head> heads;  // by product key + 1
 
+    void add(int product, int reason, int64_t delta) {
+        const bool rising = delta > 0;
+        Head& head = placeOf(heads, product);
+        if (head.last >= 0 && head.reason == reason && head.rising == rising) {
+            head.delta += delta;
+            return;
+        }
+        settle(head);
+        int group = head.latest;
+        while (group >= 0 &&
+               (groups[size_t(group)].reason != reason || groups[size_t(group)].rising != rising))
+            group = groups[size_t(group)].previous;
+        if (group < 0) {
+            group = int(groups.size());
+            groups.push_back({product, reason, rising, head.latest});
+            head.latest = group;
+        }
+        head.last = group;
+        head.reason = reason;
+        head.rising = rising;
+        head.delta = delta;
+    }
+    void finish() {
+        for (Head& head : heads) settle(head);
+    }
+    void prefetch(int product) const {
+        if (size_t(product + 1) < heads.size()) __builtin_prefetch(&heads[size_t(product + 1)]);
+    }
     int latestOf(int product) const {
-        return size_t(product + 1) < latest.size() ? latest[size_t(product + 1)] : -1;
+        return size_t(product + 1) < heads.size() ? heads[size_t(product + 1)].latest : -1;
+    }
+
+private:
+    void settle(Head& head) {
+        if (head.last < 0) return;
+        groups[size_t(head.last)].delta += head.delta;
+        head.delta = 0;
     }
 };
 
 MovementGroups readMovements(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args,
                              ReportTextKeys& productIds) {
     MovementGroups out;
+    struct Movement : ProductNamed {
+        int reason = 0;
+        int64_t delta = 0;
+    };
+    auto ahead = productLookAhead<Movement>(
+        productIds, [&out](int product) { out.prefetch(product); },
+        [&out](const Movement& m) { out.add(m.key, m.reason, m.delta); });
     s.forEachStatementRow(sql, args, [&](const SqliteStatement& row) {
         if (row.columnIsNull(0)) return;  // names no product of the catalogue
-        const int product = productIds.of(row, 0);
-        const int reason = out.reasons.of(row, 1);
-        const int64_t delta = row.columnInt64(2);
-        const bool rising = delta > 0;
-        int& head = placeOf(out.latest, product, -1);
-        int group = head;
-        while (group >= 0 && (out.groups[size_t(group)].reason != reason ||
-                              out.groups[size_t(group)].rising != rising))
-            group = out.groups[size_t(group)].previous;
-        if (group < 0) {
-            group = int(out.groups.size());
-            out.groups.push_back({product, reason, rising, head});
-            head = group;
-        }
-        out.groups[size_t(group)].delta += delta;
+        Movement& movement = ahead.push(row, 0);
+        movement.reason = out.reasons.of(row, 1);
+        movement.delta = row.columnInt64(2);
     });
+    ahead.finish();
+    out.finish();
     return out;
 }
 
