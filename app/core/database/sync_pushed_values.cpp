@@ -111,11 +111,22 @@ void ensure(DbSession& s) {
                        "  echoed INTEGER NOT NULL DEFAULT 0,\n"
                        "  PRIMARY KEY (target_table, row_id, column_name, replaced)\n"
                        ")"));
+    s.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_unanswered_pushes (\n"
+                       "  target_table TEXT NOT NULL,\n"
+                       "  row_id TEXT NOT NULL,\n"
+                       "  column_name TEXT NOT NULL,\n"
+                       "  sent,\n"
+                       "  pushed_at INTEGER NOT NULL,\n"
+                       "  seen INTEGER NOT NULL DEFAULT 0,\n"
+                       "  PRIMARY KEY (target_table, row_id, column_name)\n"
+                       ")"));
 }
 
 void clear(DbSession& s) {
     if (!exists(s)) return;
     s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values"));
+    s.execute(QStringLiteral("DELETE FROM temp.sync_unanswered_pushes"));
     for (const QString& table : syncPendingTriggerTables()) {
         if (isTracked(table))
             s.execute(QStringLiteral("DELETE FROM temp.%1").arg(knownTable(table)));
@@ -193,6 +204,73 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
         knowAsSent(s, table, remembered);
         dropKnown(s, table, nothingToRemember);
     });
+}
+
+void rememberUnanswered(DbSession& s, const QString& table, const QStringList& rowIds,
+                        qint64 nowMs) {
+    if (rowIds.isEmpty() || !isTracked(table)) return;
+    ensure(s);
+    sync_push_guard::ensure(s);
+    forgetUnanswered(s, table, rowIds);
+    // A row edited since it was read holds no longer what was sent; a row without an entry
+    // (new here) has no column a pulled copy could merge into.
+    for (const QString& column : sync_changed_columns::trackedColumns(table)) {
+        executeForIdSlices(
+            s,
+            QStringLiteral("INSERT INTO temp.sync_unanswered_pushes (target_table, row_id, "
+                           "column_name, sent, pushed_at) SELECT ?, \"%1\".id, ?, \"%1\".\"%2\", ? "
+                           "FROM main.\"%1\" JOIN main.sync_changed_columns c ON c.target_table "
+                           "= ? AND c.row_id = \"%1\".id WHERE %3 AND \"%1\".id")
+                .arg(table, column, sync_push_guard::notEditedSinceReadCondition(table)),
+            {table, column, int64_t(nowMs), table, table}, rowIds);
+    }
+}
+
+void forgetUnanswered(DbSession& s, const QString& table, const QStringList& rowIds) {
+    if (rowIds.isEmpty() || !exists(s) ||
+        s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sync_unanswered_pushes)")) ==
+            0) {
+        return;
+    }
+    executeForIdSlices(s,
+                       QStringLiteral("DELETE FROM temp.sync_unanswered_pushes WHERE "
+                                      "target_table = ? AND row_id"),
+                       {table}, rowIds);
+}
+
+bool isUnansweredCopy(DbSession& s, const QString& table, const QString& rowId,
+                      const QHash<QString, SqliteValue>& pulled, qint64 nowMs) {
+    if (!exists(s)) return false;
+    const std::vector<ResultRow> sent = s.select(
+        QStringLiteral("SELECT column_name, sent, pushed_at, seen FROM "
+                       "temp.sync_unanswered_pushes WHERE target_table = ? AND row_id = ?"),
+        {table, rowId});
+    if (sent.empty()) return false;
+    bool same = true;
+    bool compared = false;
+    bool seen = false;
+    bool expired = false;
+    for (const ResultRow& row : sent) {
+        const SqliteValue at = valueOf(row, QStringLiteral("pushed_at"));
+        if (const auto* ms = std::get_if<int64_t>(&at); ms && *ms < nowMs - kKeptMs) expired = true;
+        const SqliteValue flag = valueOf(row, QStringLiteral("seen"));
+        if (const auto* f = std::get_if<int64_t>(&flag); f && *f) seen = true;
+        const auto value = pulled.constFind(textOf(row, QStringLiteral("column_name")));
+        if (value == pulled.cend()) continue;
+        compared = true;
+        if (!sameStoredValue(*value, valueOf(row, QStringLiteral("sent")))) same = false;
+    }
+    if (expired || (!same && seen)) {
+        forgetUnanswered(s, table, {rowId});
+        return false;
+    }
+    if (!same || !compared) return false;
+    if (!seen) {
+        s.execute(QStringLiteral("UPDATE temp.sync_unanswered_pushes SET seen = 1 WHERE "
+                                 "target_table = ? AND row_id = ?"),
+                  {table, rowId});
+    }
+    return true;
 }
 
 bool sameStoredValue(const SqliteValue& a, const SqliteValue& b) {

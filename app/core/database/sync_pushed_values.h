@@ -87,6 +87,20 @@ void setKnown(DbSession& s, const QString& table, const QString& rowId,
 void keepAsChangedHere(DbSession& s, const QString& table, const QString& rowId,
                        const std::vector<Entry>& columns);
 
+// A push whose answer was lost (the connection dropped, the answer never came) may still
+// have landed, and its copies come back in a later pull, older than what other tills pushed
+// since. The rows of `table` sent in it and not edited since, which wait for a column
+// changed here, are remembered as sent until a push of them is answered.
+void rememberUnanswered(DbSession& s, const QString& table, const QStringList& rowIds,
+                        qint64 nowMs);
+// Forgets the rows' unanswered pushes: a later push of them was answered.
+void forgetUnanswered(DbSession& s, const QString& table, const QStringList& rowIds);
+// Whether the pulled row (its stored values by column) is this till's own copy of an
+// unanswered push of it: every remembered column it carries holds what was sent. Its own
+// copies come one after the other; a copy that differs after one was seen ends the memory.
+bool isUnansweredCopy(DbSession& s, const QString& table, const QString& rowId,
+                      const QHash<QString, SqliteValue>& pulled, qint64 nowMs);
+
 // While one lives on the connection, writes of rows are the server's copy (a pull's), not
 // edits: what a row held before is not taken.
 class ServerCopyWrites {

@@ -187,6 +187,28 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
     out.kind = Kind::merged;
 }
 
+// Columns whose change tells nothing of a person's edit: the row's bookkeeping.
+bool isBookkeeping(const QString& column) {
+    return column == QLatin1String("sync_status") || column == QLatin1String("updated_at");
+}
+
+// The pulled row's own columns as the upsert stores them; a product's stock is never the
+// server's.
+QHash<QString, SqliteValue> storedValues(const PulledChange& change) {
+    QHash<QString, SqliteValue> out;
+    for (auto it = change.payload.begin(); it != change.payload.end(); ++it) {
+        const QString column = QString::fromStdString(it.key());
+        if (isBookkeeping(column)) continue;
+        if (change.table == QLatin1String("products") && column == QLatin1String("stock_qty")) {
+            continue;
+        }
+        if (const auto value = syncStoredValue(change.table, column, it.value())) {
+            out.insert(column, *value);
+        }
+    }
+    return out;
+}
+
 // Runs `apply` behind a savepoint of its own; a change the database refuses (a constraint)
 // or that is malformed is rolled back alone, logged and skipped, so one record never stops a
 // page. False for a change so skipped.
@@ -345,7 +367,16 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                             : sync_changed_columns::read(s, change.table, change.rowId);
         if (localColumns) {
             skippingRefused(s, change, out, [&] {
-                mergeIntoWaitingRow(s, change, *localColumns, out);
+                // This till's own copy of a push whose answer was lost holds, in the columns
+                // not changed here, what the row held when it went out: older than any
+                // other till's copy merged since.
+                if (sync_pushed_values::isUnansweredCopy(s, syncTableShape(change.table)->table,
+                                                         change.rowId, storedValues(change),
+                                                         now_.toMSecsSinceEpoch())) {
+                    out.kind = Kind::deferredLocal;
+                } else {
+                    mergeIntoWaitingRow(s, change, *localColumns, out);
+                }
                 keepStaleColumns(change, stale, out);
             });
             return out;
@@ -394,15 +425,6 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
         stockMoves_.add(stockMove->productId, stockMove->delta, stockMove->at);
     return out;
 }
-
-namespace {
-
-// Columns whose change tells nothing of a person's edit: the row's bookkeeping.
-bool isBookkeeping(const QString& column) {
-    return column == QLatin1String("sync_status") || column == QLatin1String("updated_at");
-}
-
-}  // namespace
 
 std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(PulledChange& change) {
     std::vector<sync_pushed_values::Entry> stale;

@@ -50,6 +50,13 @@ SyncPusher::PushMarks failedMarks(const SyncIdGroups& included, const SyncIdGrou
     return marks;
 }
 
+// The push went out and no answer came back: the server may hold it all the same.
+SyncPusher::PushMarks answerLostMarks(const SyncIdGroups& included, const SyncIdGroups& deferred) {
+    SyncPusher::PushMarks marks = failedMarks(included, deferred, QStringLiteral("push_exception"));
+    marks.answerLost = true;
+    return marks;
+}
+
 // One job and one transaction for the whole answer: the marks of every row of the batch,
 // the push time and the epoch.
 void writeMarks(DbSession& s, const QString& businessId, const SyncPusher::PushMarks& marks) {
@@ -59,8 +66,12 @@ void writeMarks(DbSession& s, const QString& businessId, const SyncPusher::PushM
                 if (ids.isEmpty()) continue;
                 // What the server took of the columns changed here, before the mark forgets
                 // which they were.
-                if (status == SyncStatus::synced)
+                if (status == SyncStatus::synced) {
                     sync_pushed_values::remember(s, table, ids, marks.nowMs);
+                    sync_pushed_values::forgetUnanswered(s, table, ids);
+                } else if (status == SyncStatus::failed && marks.answerLost) {
+                    sync_pushed_values::rememberUnanswered(s, table, ids, marks.nowMs);
+                }
                 SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
             }
         }
@@ -475,15 +486,13 @@ Task<bool> SyncPusher::sendBatch(QString businessId, QByteArray body, SyncIdGrou
         // Written while the next batch is prepared; the caller waits for them before that
         // batch goes out. Marks that cannot be written leave the rows failed, as a push
         // that failed on its way back.
-        marking = startRecording(businessId, marks,
-                                 failedMarks(included, deferred, QStringLiteral("push_exception")));
+        marking = startRecording(businessId, marks, answerLostMarks(included, deferred));
         context_->log(summary);
         co_return true;
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
-    co_await recordOutcome(businessId,
-                           failedMarks(included, deferred, QStringLiteral("push_exception")));
+    co_await recordOutcome(businessId, answerLostMarks(included, deferred));
     context_->log(QStringLiteral("Push failed: ") + failure);
     co_return false;
 }

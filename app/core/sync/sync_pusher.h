@@ -34,6 +34,8 @@ public:
         std::optional<int64_t> authEpoch;
         // The engine's time of the marks, for the memory of what was pushed.
         qint64 nowMs = 0;
+        // The rows marked failed may have landed: the answer, not the request, was lost.
+        bool answerLost = false;
     };
 
     SyncPusher(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,

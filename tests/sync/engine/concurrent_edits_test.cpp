@@ -157,6 +157,44 @@ protected:
         if (!row) return -1;
         return std::llround(row->value(column.toStdString(), -1.0) * 100);
     }
+    enum class Pushes { asTheyCome, backToBack, thisOneAfterTheOthersPass };
+    // A push held at the server waits for its answer as long as the other till's pass takes.
+    void patientEngines() {
+        SyncServiceOptions here = options();
+        here.timeouts = SyncTimeouts{};
+        engine = SyncService::create(t.db, here);
+        SyncServiceOptions there = otherOptions();
+        there.timeouts = SyncTimeouts{};
+        otherEngine = SyncService::create(other.db, there);
+    }
+    // The passes of both tills started together, this one first, their pushes landing as
+    // asked.
+    void passTogether(Pushes pushes) {
+        engine->clearRetryBackoff();
+        otherEngine->clearRetryBackoff();
+        const QString push = QStringLiteral("sync_push.php");
+        if (pushes != Pushes::asTheyCome) {
+            server.faults().set(push,
+                                {.hold = true, .times = pushes == Pushes::backToBack ? 2 : 1});
+        }
+        QSignalSpy held(&server, &SyncTestServer::requestHeld);
+        const auto heldAre = [&held](int n) {
+            while (held.count() < n) {
+                if (!held.wait(60000)) return false;
+            }
+            return true;
+        };
+        const QFuture<void> here = engine->runOnce();
+        // This till has pulled and its push waits, its row not yet on the server.
+        if (pushes != Pushes::asTheyCome) EXPECT_TRUE(heldAre(1));
+        const QFuture<void> there = otherEngine->runOnce();
+        if (pushes == Pushes::backToBack) EXPECT_TRUE(heldAre(2));
+        if (pushes == Pushes::thisOneAfterTheOthersPass) waitFor(there);
+        server.faults().clear(push);
+        server.releaseHeld();
+        waitFor(here);
+        waitFor(there);
+    }
     // Passes of tills started together go on until the tills agree, at most so many.
     static constexpr int kPassesUntilAgreed = 10;
 };
@@ -234,7 +272,6 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     const Edit reprice = [](TestDb& d, const QString& p) {
         d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
     };
-    enum class Pushes { asTheyCome, backToBack, thisOneAfterTheOthersPass };
     struct Case {
         std::string label;
         Edit here;
@@ -267,42 +304,10 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
                           renameHere ? reprice : rename, "Green tea|SKU-0|1475", 100000, true},
                          Pushes::backToBack});
     }
-    // A push held at the server waits for its answer as long as the other till's pass takes.
-    SyncServiceOptions here = options();
-    here.timeouts = SyncTimeouts{};
-    engine = SyncService::create(t.db, here);
-    SyncServiceOptions there = otherOptions();
-    there.timeouts = SyncTimeouts{};
-    otherEngine = SyncService::create(other.db, there);
+    patientEngines();
     QStringList products;
     for (size_t i = 0; i < cases.size(); ++i) products << QStringLiteral("t%1").arg(i);
     shopOnBothTills(products);
-    const auto passTogether = [this](Pushes pushes) {
-        engine->clearRetryBackoff();
-        otherEngine->clearRetryBackoff();
-        const QString push = QStringLiteral("sync_push.php");
-        if (pushes != Pushes::asTheyCome) {
-            server.faults().set(push,
-                                {.hold = true, .times = pushes == Pushes::backToBack ? 2 : 1});
-        }
-        QSignalSpy held(&server, &SyncTestServer::requestHeld);
-        const auto heldAre = [&held](int n) {
-            while (held.count() < n) {
-                if (!held.wait(60000)) return false;
-            }
-            return true;
-        };
-        const QFuture<void> here = engine->runOnce();
-        // This till has pulled and its push waits, its row not yet on the server.
-        if (pushes != Pushes::asTheyCome) EXPECT_TRUE(heldAre(1));
-        const QFuture<void> there = otherEngine->runOnce();
-        if (pushes == Pushes::backToBack) EXPECT_TRUE(heldAre(2));
-        if (pushes == Pushes::thisOneAfterTheOthersPass) waitFor(there);
-        server.faults().clear(push);
-        server.releaseHeld();
-        waitFor(here);
-        waitFor(there);
-    };
     int next = 0;
     for (const auto& [c, pushes] : cases) {
         const QString p = products[next++];
@@ -342,6 +347,52 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
     }
     EXPECT_EQ(stockOffItsJournal(t), QStringList());
     EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
+// The other till reprices a product and its push is held while this till renames it and
+// passes whole. The push then lands, but its answer is lost, and so is the answer of its
+// resending: the other till takes its row for failed and pulls this till's copy and then
+// its own two. This till passes alone, then both together, their pushes back to back, this
+// one's first; they go on until they agree, on both changes.
+TEST_F(ConcurrentEditsTest, APushWhoseAnswerWasLostKeepsTheOtherTillsColumn) {
+    patientEngines();
+    const QString p = QStringLiteral("p1");
+    shopOnBothTills({p});
+    t.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
+    other.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
+
+    const QString push = QStringLiteral("sync_push.php");
+    const ScriptFault::Drop lost = ScriptFault::Drop::afterHandling;
+    server.faults().set(push, {.hold = true, .drop = lost, .times = 1});
+    QSignalSpy held(&server, &SyncTestServer::requestHeld);
+    otherEngine->clearRetryBackoff();
+    const QFuture<void> there = otherEngine->runOnce();
+    ASSERT_TRUE(held.wait(60000));
+    runOwnPass();
+    ASSERT_EQ(serverProductFacts(p), "Green tea|SKU-0|1250");
+    server.faults().set(push, {.drop = lost, .times = 1});
+    server.releaseHeld();
+    waitFor(there);
+    server.faults().clear(push);
+    ASSERT_EQ(serverChangesOf(p), 4) << "the lost push and its resending both landed\n"
+                                     << otherTrace();
+    ASSERT_EQ(otherStatus("products", p), "failed");
+
+    runOwnPass();
+    passTogether(Pushes::backToBack);
+    const QString expected = QStringLiteral("Green tea|SKU-0|1475");
+    const auto agreed = [&] {
+        return productFacts(t, p) == expected && productFacts(other, p) == expected &&
+               serverProductFacts(p) == expected && status("products", p) == "synced" &&
+               otherStatus("products", p) == "synced";
+    };
+    for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
+        passTogether(Pushes::asTheyCome);
+    EXPECT_EQ(productFacts(t, p), expected) << ownTrace();
+    EXPECT_EQ(productFacts(other, p), expected) << otherTrace();
+    EXPECT_EQ(serverProductFacts(p), expected);
+    EXPECT_EQ(status("products", p), "synced");
+    EXPECT_EQ(otherStatus("products", p), "synced");
 }
 
 // Till A changes a product's price, both tills sync, and a person on till B sets the old
