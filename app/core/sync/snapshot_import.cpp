@@ -164,7 +164,8 @@ bool insertNewRow(DbSession& s, const SyncTableShape& shape, const SyncJson& row
 // list is read again, as the earlier one may have written it.
 class LocalRows {
 public:
-    LocalRows(DbSession& s, const QString& table, const std::vector<SyncJson>& rows) {
+    LocalRows(DbSession& s, const QString& table, const std::vector<SyncJson>& rows)
+        : table_(table) {
         if (!syncTableShape(table)) return;
         QStringList ids;
         ids.reserve(qsizetype(rows.size()));
@@ -172,27 +173,19 @@ public:
             const std::optional<QString> id = syncJsonString(row, "id");
             if (id && !id->isEmpty()) ids << *id;
         }
-        const QString prefix =
-            sync_row_store::localRowsSelect(table) + QStringLiteral(" WHERE l.id IN (");
-        forEachIdSlice(ids, [&](const QStringList& slice) {
-            const std::vector<SqliteValue> args(slice.begin(), slice.end());
-            s.forEachStatementRow(prefix + sqlPlaceholders(slice.size()) + QLatin1Char(')'), args,
-                                  [&](const SqliteStatement& row) {
-                                      if (row.columnIsText(0))
-                                          found_.insert(row.columnText(0),
-                                                        sync_row_store::localRowOf(row));
-                                  });
-        });
+        held_.read(s, table, ids);
     }
 
-    sync_row_store::LocalRow of(DbSession& s, const QString& table, const QString& id) {
-        if (met_.contains(id)) return sync_row_store::readLocalRow(s, table, id);
+    sync_row_store::LocalRow of(DbSession& s, const QString& id) {
+        if (met_.contains(id)) return sync_row_store::readLocalRow(s, table_, id);
         met_.insert(id);
-        return found_.value(id);
+        const sync_row_store::LocalRow* held = held_.find(table_, id);
+        return held ? *held : sync_row_store::LocalRow{};
     }
 
 private:
-    QHash<QString, sync_row_store::LocalRow> found_;
+    QString table_;
+    sync_row_store::HeldRows held_;
     QSet<QString> met_;
 };
 
@@ -219,7 +212,7 @@ bool importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
         } else {
             // The local copy is read once per row, with its list's: whether it waits for upload,
             // which business it belongs to and whether it is synced already all come from it.
-            local = localRows.of(s, table, *id);
+            local = localRows.of(s, *id);
             if (local.isPending()) return false;
             // Only rows of the business imported, checked as the pull checks them; a sale
             // line of a sale not here yet waits for it, as the pull's do (its sale may come
