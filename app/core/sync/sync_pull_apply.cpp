@@ -192,16 +192,14 @@ bool isBookkeeping(const QString& column) {
     return column == QLatin1String("sync_status") || column == QLatin1String("updated_at");
 }
 
-// The pulled row's own columns as the upsert stores them; a product's stock is never the
-// server's.
-QHash<QString, SqliteValue> storedValues(const PulledChange& change) {
+// The pulled row's own columns as the upsert stores them, bookkeeping left out, of those
+// `takes` keeps.
+template <class Takes>
+QHash<QString, SqliteValue> storedValues(const PulledChange& change, Takes takes) {
     QHash<QString, SqliteValue> out;
     for (auto it = change.payload.begin(); it != change.payload.end(); ++it) {
         const QString column = QString::fromStdString(it.key());
-        if (isBookkeeping(column)) continue;
-        if (change.table == QLatin1String("products") && column == QLatin1String("stock_qty")) {
-            continue;
-        }
+        if (isBookkeeping(column) || !takes(column)) continue;
         if (const auto value = syncStoredValue(change.table, column, it.value())) {
             out.insert(column, *value);
         }
@@ -370,9 +368,14 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                 // This till's own copy of a push whose answer was lost holds, in the columns
                 // not changed here, what the row held when it went out: older than any
                 // other till's copy merged since.
-                if (sync_pushed_values::isUnansweredCopy(s, syncTableShape(change.table)->table,
-                                                         change.rowId, storedValues(change),
-                                                         now_.toMSecsSinceEpoch())) {
+                // A product's stock is never the server's.
+                const auto notStock = [&change](const QString& column) {
+                    return change.table != QLatin1String("products") ||
+                           column != QLatin1String("stock_qty");
+                };
+                if (sync_pushed_values::isUnansweredCopy(
+                        s, syncTableShape(change.table)->table, change.rowId,
+                        storedValues(change, notStock), now_.toMSecsSinceEpoch())) {
                     out.kind = Kind::deferredLocal;
                 } else {
                     mergeIntoWaitingRow(s, change, *localColumns, out);
@@ -435,14 +438,8 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
     // The pulled row as the upsert stores it, of the columns the server is known to hold.
     std::optional<QHash<QString, SqliteValue>> known =
         sync_pushed_values::known(s_, table, change.rowId);
-    QHash<QString, SqliteValue> pulled;
-    for (auto it = change.payload.begin(); it != change.payload.end(); ++it) {
-        const QString column = QString::fromStdString(it.key());
-        if (isBookkeeping(column) || (known && !known->contains(column))) continue;
-        if (const auto value = syncStoredValue(change.table, column, it.value())) {
-            pulled.insert(column, *value);
-        }
-    }
+    const QHash<QString, SqliteValue> pulled = storedValues(
+        change, [&known](const QString& column) { return !known || known->contains(column); });
     const auto pulledOf = [&](const QString& column) -> const SqliteValue* {
         const auto it = pulled.constFind(column);
         return it == pulled.cend() ? nullptr : &it.value();
