@@ -78,6 +78,14 @@ QToolButton* stepButton(const AppColorScheme& c, AppIcon glyph, const char* name
     return button;
 }
 
+// The submit button: the wide layout's panel and the narrow one's bottom bar hold one each.
+BusyButton* submitButtonIn(const AppTheme& theme, QWidget* parent) {
+    auto* button = new BusyButton(theme.colorScheme, parent);
+    button->setObjectName(QStringLiteral("addItemsSubmit"));
+    setButtonVariant(button, AppButtonVariant::filled);
+    return button;
+}
+
 QFrame* dividerLine(QWidget* parent, bool vertical) {
     auto* line = new QFrame(parent);
     markAsDivider(line);
@@ -236,9 +244,7 @@ QWidget* AddOrderItemsScreen::buildBottomBar(const AppTheme& theme, QWidget* par
     bottomBar_->setObjectName(QStringLiteral("addItemsBottomBar"));
     auto* barRow = new QHBoxLayout(bottomBar_);
     barRow->setContentsMargins(16, 16, 16, 16);
-    barSubmit_ = new BusyButton(theme.colorScheme, bottomBar_);
-    barSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
-    setButtonVariant(barSubmit_, AppButtonVariant::filled);
+    barSubmit_ = submitButtonIn(theme, bottomBar_);
     barRow->addWidget(barSubmit_);
     return bottomBar_;
 }
@@ -275,9 +281,7 @@ QWidget* AddOrderItemsScreen::buildPanel(const AppTheme& theme, QWidget* parent)
     subtotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
     totalRow->addWidget(subtotal_);
     panelColumn->addLayout(totalRow);
-    panelSubmit_ = new BusyButton(theme.colorScheme, panel_);
-    panelSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
-    setButtonVariant(panelSubmit_, AppButtonVariant::filled);
+    panelSubmit_ = submitButtonIn(theme, panel_);
     panelColumn->addWidget(panelSubmit_);
     return panel_;
 }
