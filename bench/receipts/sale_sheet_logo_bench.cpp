@@ -133,6 +133,10 @@ void BM_SaleSheetWithLargeProgressiveLogo(benchmark::State& state) {
         state.SkipWithError("the logo could not be written");
         return;
     }
+    if (!resetPeak()) {
+        state.SkipWithError("the kernel keeps no peak memory that can be reset");
+        return;
+    }
     // The first sheet of the process builds what every later one reuses (styles, fonts): not
     // counted on either side.
     if (!sheetOfASale(till, false).ok) {
