@@ -128,7 +128,7 @@ Sale sheetOfASale(Till& till, bool withLogo) {
 }
 
 void BM_SaleSheetWithLargeProgressiveLogo(benchmark::State& state) {
-    static Till till;
+    Till till;
     if (!till.ready) {
         state.SkipWithError("the logo could not be written");
         return;
