@@ -2,4 +2,5 @@
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_bench_sources(
   receipts_bench.cpp
+  sale_sheet_logo_bench.cpp
 )

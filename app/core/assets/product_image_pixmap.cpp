@@ -61,6 +61,16 @@ QImage coveringCut(const QImage& copy, QSize box) {
             QPoint((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2), box));
 }
 
+// `copy` scaled to fit inside `box`, its proportions kept; the copy itself when it already fits
+// (the painter enlarges it then).
+QImage fittingCut(const QImage& copy, QSize box) {
+    if (copy.width() <= box.width() && copy.height() <= box.height()) return copy;
+    return copy.scaled(fittedLogoSize(copy.size(), box), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+}
+
+enum class Cut { covering, fitting };
+
 // The decoding threads, stopped as the program ends: pictures still queued are dropped, the
 // one being read is finished.
 QThreadPool& decodingPool() {
@@ -86,7 +96,7 @@ public:
         return *copies;
     }
 
-    KeptPicture get(const QString& path, QSize pixelSize, QObject* waiting) {
+    KeptPicture get(const QString& path, QSize pixelSize, Cut shape, QObject* waiting) {
         if (path.isEmpty() || pixelSize.isEmpty()) return {};
         const QFileInfo info(path);
         if (!info.isFile()) return {};
@@ -94,15 +104,19 @@ public:
                             QString::number(info.lastModified().toMSecsSinceEpoch()) +
                             QLatin1Char('#') + QString::number(info.size());
         const QString cutKey = key + QLatin1Char('/') + QString::number(pixelSize.width()) +
-                               QLatin1Char('x') + QString::number(pixelSize.height());
+                               QLatin1Char('x') + QString::number(pixelSize.height()) +
+                               (shape == Cut::fitting ? QStringLiteral("/fit") : QString());
         if (const QPixmap* found = cuts_.object(cutKey)) return {true, *found};
         const QImage* copy = copies_.object(key);
         if (!copy) {
             read(key, path, waiting);
             return {false, QPixmap()};
         }
-        auto* cut = new QPixmap(copy->isNull() ? QPixmap()
-                                               : QPixmap::fromImage(coveringCut(*copy, pixelSize)));
+        auto* cut =
+            new QPixmap(copy->isNull() ? QPixmap()
+                                       : QPixmap::fromImage(shape == Cut::fitting
+                                                                ? fittingCut(*copy, pixelSize)
+                                                                : coveringCut(*copy, pixelSize)));
         const KeptPicture kept{true, *cut};
         cuts_.insert(cutKey, cut, costKiB(cut->size()));
         return kept;
@@ -140,7 +154,11 @@ private:
 }  // namespace
 
 KeptPicture productImagePixmap(const QString& absolutePath, QSize pixelSize, QObject* waiting) {
-    return PictureCopies::instance().get(absolutePath, pixelSize, waiting);
+    return PictureCopies::instance().get(absolutePath, pixelSize, Cut::covering, waiting);
+}
+
+KeptPicture fittedPicturePixmap(const QString& absolutePath, QSize pixelSize, QObject* waiting) {
+    return PictureCopies::instance().get(absolutePath, pixelSize, Cut::fitting, waiting);
 }
 
 QSize pixelsOfBox(QSizeF box, qreal ratio) {

@@ -43,6 +43,12 @@ struct KeptPicture {
 KeptPicture productImagePixmap(const QString& absolutePath, QSize pixelSize,
                                QObject* waiting = nullptr);
 
+// The picture of a file fitted whole inside a box of `pixelSize` device pixels, its proportions
+// kept, never enlarged: for a logo, which is never cropped. Cut from the same kept copy, read
+// the same way, as productImagePixmap. Main thread only.
+KeptPicture fittedPicturePixmap(const QString& absolutePath, QSize pixelSize,
+                                QObject* waiting = nullptr);
+
 // The device pixels a box of `box` logical pixels covers at the pixel ratio `ratio`, at
 // least 1 x 1: the size a picture is cut and kept at for it.
 QSize pixelsOfBox(QSizeF box, qreal ratio);

@@ -1,11 +1,14 @@
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/assets/logo_image_guard.h"
+#include "core/assets/product_image_pixmap.h"
 #include "core/printing/receipt_asset_locator.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
@@ -23,6 +26,13 @@
 #include "ui/theme/app_theme.h"
 
 namespace {
+
+// Whether the kept copy of the logo file is ready, read or refused; asking starts its reading.
+bool logoRead(const QString& file) { return fittedPicturePixmap(file, QSize(8, 8)).ready; }
+
+// A JPEG's flat red, give or take its compression.
+bool isLogoRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool isLogoBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
 
 class ReceiptSheet : public PrintEnvFixture {
 protected:
@@ -89,8 +99,8 @@ TEST(ReceiptPrinterLabel, NamesTheChosenPrinter) {
     }
 }
 
-// The preview card reads the business logo through the size guard, straight at its tile's
-// size: a logo of absurd size shows the storefront, one within the guard its picture.
+// The preview card reads the business logo through the size guard: a logo of absurd size
+// shows the storefront, one within the guard its picture, once its file has been read.
 TEST(ReceiptPreviewCard, ReadsTheLogoThroughTheSizeGuard) {
     TempDir dir;
     ASSERT_TRUE(picture_files::write(dir.file("huge.png"), picture_files::png(5000, 5000)));
@@ -103,7 +113,9 @@ TEST(ReceiptPreviewCard, ReadsTheLogoThroughTheSizeGuard) {
         SaleReceiptPreviewCard card(AppTheme::light(), r, *texts, assets);
         card.resize(360, card.sizeHint().height());
         auto* tile = card.findChild<QWidget*>("previewLogoTile");
-        return tile ? tile->grab().toImage().pixelColor(26, 26) : QColor();
+        if (!tile) return QColor();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logoRead(*assets.resolve(logo)); }, 60'000));
+        return tile->grab().toImage().pixelColor(26, 26);
     };
     EXPECT_NE(centreOfTile("huge.png").rgb(), QColor(Qt::red).rgb()) << "refused: the storefront";
     EXPECT_EQ(centreOfTile("large.png").rgb(), QColor(Qt::red).rgb());
@@ -118,6 +130,61 @@ TEST(ReceiptPreviewCard, ReadsTheLogoThroughTheSizeGuard) {
     EXPECT_EQ(readFittedLogo(dir.file("small.png"), QSize(52, 52)).size(), QSize(30, 20))
         << "a small logo is drawn larger, not read larger";
     EXPECT_TRUE(readFittedLogo(dir.file("huge.png"), QSize(52, 52)).isNull());
+}
+
+// After each sale the sheet opens and paints at once, its logo tile showing the storefront while
+// a large logo is read aside; the logo then appears on screen by itself. The next sale's sheet
+// draws it from the copy already read, and a logo file replaced under the same name is read anew
+// and shown, never the old one.
+TEST_F(ReceiptSheet, ALargeLogoIsReadAsideOnceAndAppearsWhenRead) {
+    TempDir dir;
+    const QString file = dir.file("logo.jpg");
+    ASSERT_TRUE(picture_files::write(file, picture_files::jpeg(4000, 4000)));
+    assets = ReceiptAssetLocator({dir.path()}, {dir.path()});
+    const QString resolved = QFileInfo(file).canonicalFilePath();
+    ReceiptData r = sampleReceipt();
+    r.business.logo = QStringLiteral("logo.jpg");
+    // The centre of the tile as the window shows it, without painting anything anew.
+    const auto onScreen = [&](QWidget* tile) {
+        const QPoint centre = tile->mapTo(&window, tile->rect().center());
+        const QImage shown =
+            window.screen()->grabWindow(window.winId(), centre.x(), centre.y(), 1, 1).toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(0, 0);
+    };
+    const auto sale = [&](const char* step, auto isLogo) {
+        SCOPED_TRACE(step);
+        SaleReceiptSheet* sheet = open(r);
+        QWidget* tile = sheet ? child(sheet, "previewLogoTile") : nullptr;
+        if (!tile) {
+            ADD_FAILURE() << "no sheet with a logo tile";
+            return false;
+        }
+        // What the tile paints as the sheet is shown, before any event has been handled.
+        const QColor first = tile->grab().toImage().pixelColor(26, 26);
+        const bool alreadyRead = logoRead(resolved);
+        EXPECT_EQ(isLogo(first), alreadyRead) << first.name().toStdString();
+        if (!alreadyRead) {
+            EXPECT_FALSE(isLogoRed(first) || isLogoBlue(first)) << first.name().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return logoRead(resolved); }, 60'000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return isLogo(onScreen(tile)); }, 60'000))
+                << "the tile is repainted once its logo is read";
+        }
+        sheet->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alreadyRead;
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(sale("first sale", isLogoRed)) << "the logo was read on the screen's thread";
+    EXPECT_TRUE(sale("next sale", isLogoRed)) << "the logo was read again";
+
+    ASSERT_TRUE(picture_files::write(file, picture_files::jpeg(3000, 3000, Qt::blue)));
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                    QFileDevice::FileModificationTime));
+    touched.close();
+    EXPECT_FALSE(sale("replaced logo", isLogoBlue));
 }
 
 TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "core/assets/logo_image_guard.h"
+#include "core/assets/product_image_pixmap.h"
 #include "core/printing/receipt_asset_locator.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
@@ -59,15 +59,18 @@ QWidget* summaryRow(QLabel** caption, const QString& value, const QColor& valueC
     return row;
 }
 
-// A tile with the business logo when the app can read it, else a storefront sketch.
+// A tile with the business logo when the app can read it, else a storefront sketch. The logo's
+// file is read once, aside, into the kept copy the product cards share, and drawn whole: the
+// storefront shows until the copy is ready, and for a logo that cannot be shown.
 class LogoTile : public QWidget {
 public:
-    LogoTile(const QImage& logo, QColor tint, QColor ink, QWidget* parent)
-        : QWidget(parent), logo_(logo), tint_(tint), ink_(ink) {
+    LogoTile(QString file, QColor tint, QColor ink, QWidget* parent)
+        : QWidget(parent), file_(std::move(file)), tint_(tint), ink_(ink) {
         setFixedSize(52, 52);
         setObjectName(QStringLiteral("previewLogoTile"));
+        // Started now, so the file is read while the sheet is laid out and shown.
+        logo();
     }
-    bool hasLogo() const { return !logo_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -77,13 +80,13 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 12, 12);
         p.fillPath(shape, tint_);
         p.setClipPath(shape);
-        if (!logo_.isNull()) {
-            const QSizeF fitted =
-                logo_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
-            p.drawImage(
+        if (const QPixmap shown = logo(); !shown.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSizeF fitted = QSizeF(shown.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+            p.drawPixmap(
                 QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted),
-                logo_);
+                shown, QRectF(shown.rect()));
             return;
         }
         p.setPen(QPen(ink_, 2));
@@ -97,7 +100,15 @@ protected:
     }
 
 private:
-    QImage logo_;
+    // Null while the copy is being read and when there is no logo to show; this tile is
+    // repainted once the copy is ready.
+    QPixmap logo() {
+        if (file_.isEmpty()) return {};
+        return fittedPicturePixmap(file_, pixelsOfBox(QSizeF(size()), devicePixelRatioF()), this)
+            .pixmap;
+    }
+
+    QString file_;
     QColor tint_, ink_;
 };
 
@@ -145,15 +156,8 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const AppTheme& theme, const Rece
     v->setSpacing(8);
 
     // Business header.
-    // Through the size guard, decoded straight at the tile's size: an absurd file shows the
-    // storefront, a large one costs no more than the small copy drawn.
-    QImage logo;
-    if (const auto file = assets.resolve(r.business.logo)) {
-        const qreal ratio = devicePixelRatioF();
-        logo = readFittedLogo(*file, QSize(52, 52) * ratio);
-        logo.setDevicePixelRatio(ratio);
-    }
-    auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
+    auto* tile = new LogoTile(assets.resolve(r.business.logo).value_or(QString()),
+                              withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
     v->addWidget(
         label(r.business.name, this, 16, 700, cs.onSurface, Place::centre, "previewBusinessName"));
