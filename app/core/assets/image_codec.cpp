@@ -12,13 +12,13 @@ QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
-    // The reader refuses images whose pixels would pass its allocation limit; a vector picture
-    // is not drawn at all.
+    // A vector picture is not drawn at all; a raster one is read only when its decode fits in
+    // memory (a progressive JPEG holds its whole picture while it is read).
     QImageReader reader(&input);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(applyOrientation);
     if (!isKeptPictureFormat(reader.format())) return QImage();
-    return reader.read();
+    return readWithinMemory(reader, bytes);
 }
 
 QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int quality,

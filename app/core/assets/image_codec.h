@@ -9,7 +9,8 @@
 enum class ImageEncoding { png, jpeg };
 
 // The decoded image, null when the bytes are not a kept raster picture (see
-// isKeptPictureFormat) or the reader refuses it for its size. `applyOrientation` turns a photo
+// isKeptPictureFormat), the reader refuses it for its size or its decode would take more than
+// kMaxDecodeBytes. `applyOrientation` turns a photo
 // upright as its camera recorded it.
 QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation);
 

@@ -511,17 +511,19 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
     // A picker that fails counts as a file that could not be stored; only a closed one is no
     // change at all.
     bool closed = false;
+    QString pickedFile;
     const QFuture<QString> stored = futureOf([&]() -> QFuture<QString> {
         const std::optional<QString> picked = imagePicker_->pick(this, source);
         closed = !picked;
         if (closed) return QtFuture::makeReadyFuture(QString());
+        pickedFile = *picked;
         return persistBusinessLogo(*picked);
     });
     if (closed) {
         presenter_->setPickingLogo(false);
         return;
     }
-    whenFinished(stored, this, [this](QFuture<QString> done) {
+    whenFinished(stored, this, [this, pickedFile](QFuture<QString> done) {
         if (!isMounted(this)) return;
         QString path;
         try {
@@ -535,7 +537,9 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
         } catch (...) {
             // Unreadable or unwritable: the previous logo stays in the form.
         }
-        if (path.isEmpty()) {
+        if (path.isEmpty() && !pickedFile.isEmpty() && !isReadablePictureFile(pickedFile)) {
+            AppSnackBar::error(this, container_, textsFor(this).pictureFormatNotSupported());
+        } else if (path.isEmpty()) {
             AppSnackBar::error(this, container_, textsFor(this).couldNotSaveLogo());
         } else {
             presenter_->setLogoPath(path);
