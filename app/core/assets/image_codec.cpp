@@ -8,7 +8,8 @@
 
 #include "core/assets/logo_image_guard.h"
 
-QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
+QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation, int longest,
+                        QSize* declared) {
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
@@ -18,6 +19,11 @@ QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(applyOrientation);
     if (!isKeptPictureFormat(reader.format())) return QImage();
+    const QSize size = reader.size();
+    if (declared) *declared = size;
+    if (longest > 0 && size.isValid() && (size.width() > longest || size.height() > longest))
+        reader.setScaledSize(QSize(scaledSideWithin(size.width(), size.height(), longest),
+                                   scaledSideWithin(size.height(), size.width(), longest)));
     return readWithinMemory(reader, bytes);
 }
 

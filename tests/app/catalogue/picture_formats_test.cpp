@@ -1,6 +1,12 @@
 #include <QDir>
 #include <QImageReader>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "catalogue_fixture.h"
 #include "core/assets/asset_file_io.h"
@@ -46,6 +52,39 @@ qsizetype firstScanAt(const QByteArray& jpeg) {
     }
     return -1;
 }
+
+// A picture read from memory that tells when its decoder starts on its pixels (past its first
+// 8 KiB: the header is read before) and, when held, makes it wait there until released. Not a
+// QBuffer, whose bytes a decoder may take without reading them.
+class WatchedPicture : public QIODevice {
+public:
+    static constexpr qint64 kPixelsFrom = 8192;
+    WatchedPicture(const QByteArray& bytes, bool held) : bytes_(bytes), held_(held) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return bytes_.size(); }
+    std::atomic<bool> headerRead{false};
+    std::atomic<bool> pixelsReached{false};
+    std::atomic<bool> released{false};
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (pos() < kPixelsFrom) {
+            headerRead = true;
+        } else {
+            pixelsReached = true;
+            while (held_ && !released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const qint64 n = std::clamp<qint64>(bytes_.size() - pos(), 0, maxSize);
+        std::memcpy(data, bytes_.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes_;
+    const bool held_;
+};
 
 }  // namespace
 
@@ -245,4 +284,35 @@ TEST(ProductImageStorage, WebPTiffAndBmpArePickedAndStored) {
     ASSERT_TRUE(write(vector, svg()));
     EXPECT_FALSE(isReadablePictureFile(vector));
     EXPECT_FALSE(isReadablePictureFile(dir.file("missing.png")));
+}
+
+// Two large decodes never run at once, whichever threads ask for them (the cards' two, a picked
+// picture's): the second waits until the first is done. A small one does not wait.
+TEST(ProductImageStorage, OneLargeDecodeRunsAtATime) {
+    const QByteArray large = progressiveJpeg(4000, 3000);  // 36 MB of coefficients
+    const QByteArray small = progressiveJpeg(1200, 900);
+    ASSERT_GT(large.size(), 2 * WatchedPicture::kPixelsFrom);
+    WatchedPicture first(large, true), second(large, false), third(small, false);
+    std::atomic<int> shown{0};
+    const auto decode = [&](WatchedPicture& picture) {
+        return std::thread([&] {
+            QImageReader reader(&picture);
+            shown += !decodeGuardedImage(reader, QStringLiteral("product image")).isNull();
+        });
+    };
+    std::thread a = decode(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.pixelsReached.load(); }, 60000));
+    std::thread b = decode(second);
+    std::thread c = decode(third);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.load() == 1; }, 60000)) << "the small one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.headerRead.load(); }, 60000));
+    // Its header read, the second large one would be decoding by now were it not held back.
+    QTest::qWait(300);
+    EXPECT_FALSE(second.pixelsReached);
+    first.released = true;
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_TRUE(second.pixelsReached);
+    EXPECT_EQ(shown.load(), 3);
 }
