@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -537,7 +538,10 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
         } catch (...) {
             // Unreadable or unwritable: the previous logo stays in the form.
         }
-        if (path.isEmpty() && !pickedFile.isEmpty() && !isReadablePictureFile(pickedFile)) {
+        // A file that is there but in no format read here says so; one that cannot be read or
+        // stored does not.
+        if (path.isEmpty() && QFileInfo(pickedFile).isReadable() &&
+            !isReadablePictureFile(pickedFile)) {
             AppSnackBar::error(this, container_, textsFor(this).pictureFormatNotSupported());
         } else if (path.isEmpty()) {
             AppSnackBar::error(this, container_, textsFor(this).couldNotSaveLogo());
