@@ -27,8 +27,8 @@ inline constexpr qint64 kMaxLogoPixels = qint64(4096) * 4096;
 inline constexpr qint64 kMaxDeclaredPixels = 200'000'000;
 // The most memory one decode may take: the pixels it writes and, for a JPEG whose decoder holds
 // the whole picture (a progressive one), the coefficients it keeps. A progressive photo is taken
-// up to about 66 million pixels (colour at the cameras' usual half resolution of colour, 3 bytes
-// a pixel), 33 million with colour at full resolution (6 bytes) and 100 million in grey (2).
+// up to about 64 million pixels (colour at the cameras' usual half resolution of colour, 3 bytes
+// a pixel), 34 million with colour at full resolution (6 bytes) and 100 million in grey (2).
 inline constexpr qint64 kMaxDecodeBytes = qint64(200) << 20;
 // A decode that takes more than this waits until no other such decode runs, wherever it is
 // asked for (the card pictures' threads, a picked picture, a receipt's logo): two of them at
