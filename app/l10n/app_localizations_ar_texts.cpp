@@ -414,6 +414,7 @@ constexpr TextEntry kEntries[] = {
     {"category", "الفئة"},
     {"costPrice", "سعر التكلفة"},
     {"couldNotSaveImage", "تعذر حفظ الصورة"},
+    {"pictureFormatNotSupported", "تنسيق الصورة هذا غير مدعوم: استخدم JPEG أو PNG"},
     {"description", "الوصف"},
     {"editProduct", "تعديل المنتج"},
     {"eGEspressoTShirt", "مثال: إسبريسو، قميص"},

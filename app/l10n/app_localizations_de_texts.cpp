@@ -414,6 +414,7 @@ constexpr TextEntry kEntries[] = {
     {"category", "Kategorie"},
     {"costPrice", "Einkaufspreis"},
     {"couldNotSaveImage", "Bild konnte nicht gespeichert werden"},
+    {"pictureFormatNotSupported", "Dieses Bildformat wird nicht unterstützt: Verwenden Sie JPEG oder PNG"},
     {"description", "Beschreibung"},
     {"editProduct", "Produkt bearbeiten"},
     {"eGEspressoTShirt", "z.B. Espresso, T-Shirt"},

@@ -415,6 +415,7 @@ const TextEntry kEntries[] = {
     {"category", "Category"},
     {"costPrice", "Cost price"},
     {"couldNotSaveImage", "Could not save image"},
+    {"pictureFormatNotSupported", "This picture format is not supported: use JPEG or PNG"},
     {"description", "Description"},
     {"editProduct", "Edit product"},
     {"eGEspressoTShirt", "e.g. Espresso, T-Shirt"},

@@ -409,6 +409,7 @@ const TextEntry kEntries[] = {
     {"category", "Categoría"},
     {"costPrice", "Precio de coste"},
     {"couldNotSaveImage", "No se pudo guardar la imagen"},
+    {"pictureFormatNotSupported", "Este formato de imagen no es compatible: use JPEG o PNG"},
     {"description", "Descripción"},
     {"editProduct", "Editar producto"},
     {"eGEspressoTShirt", "por ej. Café expreso, Camiseta"},

@@ -409,6 +409,7 @@ const TextEntry kEntries[] = {
     {"category", "Catégorie"},
     {"costPrice", "Prix \u200B\u200Bde revient"},
     {"couldNotSaveImage", "Impossible d'enregistrer l'image"},
+    {"pictureFormatNotSupported", "Ce format d'image n'est pas pris en charge\u00A0: utilisez JPEG ou PNG"},
     {"description", "Description"},
     {"editProduct", "Modifier le produit"},
     {"eGEspressoTShirt", "par ex. Expresso, T-shirt"},

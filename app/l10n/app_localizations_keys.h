@@ -351,6 +351,7 @@
     X(category) \
     X(costPrice) \
     X(couldNotSaveImage) \
+    X(pictureFormatNotSupported) \
     X(description) \
     X(editProduct) \
     X(eGEspressoTShirt) \

@@ -409,6 +409,7 @@ const TextEntry kEntries[] = {
     {"category", "Categoria"},
     {"costPrice", "Preço de custo"},
     {"couldNotSaveImage", "Não foi possível salvar a imagem"},
+    {"pictureFormatNotSupported", "Este formato de imagem não é compatível: use JPEG ou PNG"},
     {"description", "Descrição"},
     {"editProduct", "Editar produto"},
     {"eGEspressoTShirt", "por exemplo Café expresso, Camiseta"},

@@ -1,10 +1,10 @@
 #include "shared/image_file_picker.h"
 
 #include <QFileDialog>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "core/assets/logo_image_guard.h"
 #include "core/services/system_dialog_scope.h"
 
 namespace {
@@ -12,10 +12,8 @@ namespace {
 class FileDialogPicker : public ImageFilePicker {
 public:
     std::optional<QString> pick(QWidget* parent, ImagePickerSource) override {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-        }
+        // Only the raster formats that are kept and read here: a vector picture is never taken.
+        const QStringList patterns = readablePicturePatterns();
         SystemDialogScope systemDialog;
         const QString file = QFileDialog::getOpenFileName(
             parent, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),

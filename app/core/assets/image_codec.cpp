@@ -8,17 +8,23 @@
 
 #include "core/assets/logo_image_guard.h"
 
-QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
+QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation, int longest,
+                        QSize* declared) {
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
-    // The reader refuses images whose pixels would pass its allocation limit; a vector picture
-    // is not drawn at all.
+    // A vector picture is not drawn at all; a raster one is read only when its decode fits in
+    // memory (a progressive JPEG holds its whole picture while it is read).
     QImageReader reader(&input);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(applyOrientation);
     if (!isKeptPictureFormat(reader.format())) return QImage();
-    return reader.read();
+    const QSize size = reader.size();
+    if (declared) *declared = size;
+    if (longest > 0 && size.isValid() && (size.width() > longest || size.height() > longest))
+        reader.setScaledSize(QSize(scaledSideWithin(size.width(), size.height(), longest),
+                                   scaledSideWithin(size.height(), size.width(), longest)));
+    return readWithinMemory(reader, bytes);
 }
 
 QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int quality,

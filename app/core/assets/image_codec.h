@@ -9,9 +9,12 @@
 enum class ImageEncoding { png, jpeg };
 
 // The decoded image, null when the bytes are not a kept raster picture (see
-// isKeptPictureFormat) or the reader refuses it for its size. `applyOrientation` turns a photo
-// upright as its camera recorded it.
-QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation);
+// isKeptPictureFormat), the reader refuses it for its size or its decode would take more than
+// kMaxDecodeBytes. `applyOrientation` turns a photo upright as its camera recorded it. With
+// `longest`, a picture larger than that is decoded with its longer side at `longest` (a JPEG
+// shrunk while it decodes); `declared`, when given, receives the size its header declares.
+QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation, int longest = 0,
+                        QSize* declared = nullptr);
 
 // The image as PNG, or as JPEG at `quality` drawn on an opaque copy; empty when the writer
 // fails, with its reason in `failure` when given.

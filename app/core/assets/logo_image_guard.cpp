@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +22,35 @@ const QString& logoWord() {
 // is.
 void readFormatFromContent(QImageReader& reader) { reader.setDecideFormatFromContent(true); }
 
+// The start of what `reader` reads, taken before it reads the size: its frame is found there.
+QByteArray peekedHead(QImageReader& reader) {
+    QIODevice* device = reader.device();
+    return device && reader.format() == "jpeg" ? device->peek(kJpegHeaderBytes) : QByteArray();
+}
+
+std::optional<JpegFrame> frameIn(const QByteArray& format, QByteArrayView head) {
+    return format == "jpeg" ? readJpegFrame(head) : std::nullopt;
+}
+
+std::optional<QString> decodeRefusal(QSize size, const QByteArray& format, QSize scaled,
+                                     const std::optional<JpegFrame>& frame, const QString& what) {
+    if (decodedPixels(size, format, scaled) > kMaxLogoPixels)
+        return QStringLiteral("%1 of %2 refused: more than %3 pixels to decode")
+            .arg(what, sizeText(size))
+            .arg(kMaxLogoPixels);
+    if (decodeBytes(size, format, scaled, frame) > kMaxDecodeBytes)
+        return QStringLiteral("%1 of %2 refused: more than %3 bytes to decode")
+            .arg(what, sizeText(size))
+            .arg(kMaxDecodeBytes);
+    return std::nullopt;
+}
+
+// Held by every decode over kLargeDecodeBytes while it runs.
+std::mutex& largeDecodeGate() {
+    static std::mutex gate;
+    return gate;
+}
+
 // Reads through the guard; `prepare` may ask the reader, once the announced size has passed,
 // to scale or cut while it decodes. `tooLarge` receives the announced size of a picture whose
 // size cannot be decoded within bounds.
@@ -36,16 +66,15 @@ QImage guardedRead(QImageReader& reader, const QString& what, QString* refusal,
                        QStringLiteral(" is not a raster picture");
         return {};
     }
+    const QByteArray head = peekedHead(reader);
     const QSize announced = reader.size();
     // A format that cannot tell its size before decoding cannot be checked: no picture.
     if (!announced.isValid()) return {};
     std::optional<QString> refused = imageSizeRefusal(announced, what);
     if (!refused) {
         if (prepare) prepare(reader, announced);
-        if (decodedPixels(announced, format, reader.scaledSize()) > kMaxLogoPixels)
-            refused = QStringLiteral("%1 of %2 refused: more than %3 pixels to decode")
-                          .arg(what, sizeText(announced))
-                          .arg(kMaxLogoPixels);
+        refused =
+            decodeRefusal(announced, format, reader.scaledSize(), frameIn(format, head), what);
     }
     if (refused) {
         if (refusal) *refusal = *refused;
@@ -53,7 +82,7 @@ QImage guardedRead(QImageReader& reader, const QString& what, QString* refusal,
         return {};
     }
     const bool scaled = reader.scaledSize().isValid();
-    QImage image = reader.read();
+    QImage image = readWithinMemory(reader, head);
     // The decoder keeps to the header's size; checked again all the same (a scaled read has the
     // size asked for, rounded).
     if (!image.isNull() && !scaled) {
@@ -97,6 +126,23 @@ bool isKeptPictureFormat(const QByteArray& format) {
                        [&](const char* name) { return format == name; });
 }
 
+QStringList readablePicturePatterns() {
+    // The names readers give their formats double as the files' suffixes.
+    static const char* const suffixes[] = {"jpg",  "jpeg", "png",  "webp", "tif",
+                                           "tiff", "bmp",  "heic", "heif"};
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const char* suffix : suffixes)
+        if (readable.contains(suffix)) patterns << QStringLiteral("*.") + QLatin1String(suffix);
+    return patterns;
+}
+
+bool isReadablePictureFile(const QString& path) {
+    QImageReader reader(path);
+    readFormatFromContent(reader);
+    return reader.canRead() && isKeptPictureFormat(reader.format());
+}
+
 qint64 decodedPixels(QSize size, const QByteArray& format, QSize scaled) {
     qint64 w = size.width(), h = size.height();
     if (format == "jpeg" && scaled.isValid()) {
@@ -111,6 +157,25 @@ qint64 decodedPixels(QSize size, const QByteArray& format, QSize scaled) {
         }
     }
     return w * h;
+}
+
+qint64 decodeBytes(QSize size, const QByteArray& format, QSize scaled,
+                   const std::optional<JpegFrame>& frame) {
+    const qint64 pixels = decodedPixels(size, format, scaled) * 4;
+    if (format != "jpeg") return pixels;
+    return pixels + (frame ? heldCoefficientBytes(*frame) : heldCoefficientBytesAtMost(size));
+}
+
+QImage readWithinMemory(QImageReader& reader, QByteArrayView head) {
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if (!size.isValid()) return {};
+    const qint64 cost = decodeBytes(size, format, reader.scaledSize(),
+                                    format == "jpeg" ? readJpegFrame(head) : std::nullopt);
+    if (cost > kMaxDecodeBytes) return {};
+    std::unique_lock<std::mutex> gate(largeDecodeGate(), std::defer_lock);
+    if (cost > kLargeDecodeBytes) gate.lock();
+    return reader.read();
 }
 
 std::optional<QString> imageHeaderRefusal(const QByteArray& bytes, const QString& what,
@@ -128,11 +193,7 @@ std::optional<QString> imageHeaderRefusal(const QByteArray& bytes, const QString
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
     if (std::optional<QString> refused = imageSizeRefusal(size, what)) return refused;
-    if (decodedPixels(size, format, readAt) > kMaxLogoPixels)
-        return QStringLiteral("%1 of %2 refused: more than %3 pixels to decode")
-            .arg(what, sizeText(size))
-            .arg(kMaxLogoPixels);
-    return std::nullopt;
+    return decodeRefusal(size, format, readAt, frameIn(format, bytes), what);
 }
 
 std::optional<QString> logoHeaderRefusal(const QByteArray& bytes) {

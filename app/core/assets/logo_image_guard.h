@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
+
+#include "core/assets/jpeg_frame.h"
 
 class QImageReader;
 
@@ -22,6 +25,15 @@ inline constexpr qint64 kMaxLogoPixels = qint64(4096) * 4096;
 // The most pixels a picture may declare at all: above the 200-megapixel phones, far below the
 // sizes a crafted header announces.
 inline constexpr qint64 kMaxDeclaredPixels = 200'000'000;
+// The most memory one decode may take: the pixels it writes and, for a JPEG whose decoder holds
+// the whole picture (a progressive one), the coefficients it keeps. A progressive photo is taken
+// up to about 64 million pixels (colour at the cameras' usual half resolution of colour, 3 bytes
+// a pixel), 34 million with colour at full resolution (6 bytes) and 100 million in grey (2).
+inline constexpr qint64 kMaxDecodeBytes = qint64(200) << 20;
+// A decode that takes more than this waits until no other such decode runs, wherever it is
+// asked for (the card pictures' threads, a picked picture, a receipt's logo): two of them at
+// once would hold twice the memory a till is meant to spare for one.
+inline constexpr qint64 kLargeDecodeBytes = qint64(32) << 20;
 // The longer side at most this many times the shorter. Past it a logo prints as a thin line on
 // the roll and a product card shows a smear; a banner logo of 10 to 1 still passes.
 inline constexpr int kMaxLogoAspect = 20;
@@ -33,6 +45,14 @@ bool logoAspectAcceptable(QSize size);
 // formats a camera, phone or scanner writes (JPEG, PNG, WebP, HEIF, TIFF, BMP). Vector
 // pictures are never kept: drawing one can take minutes and no header tells how long.
 bool isKeptPictureFormat(const QByteArray& format);
+
+// The file name patterns ("*.jpg", "*.png", ...) of the kept formats that a reader on this
+// machine takes: what a file chooser offers.
+QStringList readablePicturePatterns();
+
+// Whether the file at `path` holds, by its bytes, a picture in a kept format that a reader on
+// this machine takes; false too for a file that cannot be read. Decodes nothing.
+bool isReadablePictureFile(const QString& path);
 
 // A picture whose declared size no decoding here may take on: more than kMaxDeclaredPixels,
 // or more than kMaxLogoPixels once the decoder has done what it can to shrink it.
@@ -50,6 +70,17 @@ private:
 // own size): a JPEG read for a smaller box is decoded at the smallest of its half, quarter or
 // eighth that still covers it.
 qint64 decodedPixels(QSize size, const QByteArray& format, QSize scaled);
+
+// The memory a decode of that picture takes: its pixels at 4 bytes and, for a JPEG, the
+// coefficients its decoder holds for `frame` (none: a frame that could not be read, counted at
+// the most a decoder may hold).
+qint64 decodeBytes(QSize size, const QByteArray& format, QSize scaled,
+                   const std::optional<JpegFrame>& frame);
+
+// What `reader` decodes, its format and size read and its scaled size set, when that takes at
+// most kMaxDecodeBytes (else a null image); a large decode waits for any other to finish.
+// `head` is the start of its bytes, read before the reader read its size.
+QImage readWithinMemory(QImageReader& reader, QByteArrayView head);
 
 // Why a picture of this size is refused, or none when it is acceptable. An empty size is
 // refused. `what` names the picture in the reason ("logo of 1x100000 px refused: ...").

@@ -7,6 +7,8 @@ tallymar_sync_sources(
   business_logo_storage.h
   image_codec.cpp
   image_codec.h
+  jpeg_frame.cpp
+  jpeg_frame.h
   logo_image_guard.cpp
   logo_image_guard.h
   product_image_pixmap.cpp

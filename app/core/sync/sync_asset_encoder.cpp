@@ -11,8 +11,10 @@ namespace {
 constexpr int kLongestSide = 2048;
 constexpr int kSmallestSide = 256;
 
-std::optional<QImage> decode(const QByteArray& bytes) {
-    QImage image = decodeImageBytes(bytes, false);
+// Decoded at most kLongestSide a side, so a large photo costs what its upload keeps;
+// `declared` receives the size the picture declares.
+std::optional<QImage> decode(const QByteArray& bytes, QSize* declared = nullptr) {
+    QImage image = decodeImageBytes(bytes, false, kLongestSide, declared);
     if (image.isNull()) return std::nullopt;
     return image;
 }
@@ -79,8 +81,9 @@ PreparedSyncAsset prepareSyncAssetUploadBytes(const QByteArray& bytes, const QSt
         if (!image) throw SyncAssetTooLargeException(n);
         return resizeAndEncode(std::move(*image), n);
     }
-    std::optional<QImage> image = decode(bytes);
-    if (image && (image->width() > kLongestSide || image->height() > kLongestSide)) {
+    QSize declared;
+    std::optional<QImage> image = decode(bytes, &declared);
+    if (image && (declared.width() > kLongestSide || declared.height() > kLongestSide)) {
         return resizeAndEncode(std::move(*image), n);
     }
     return {bytes, name};

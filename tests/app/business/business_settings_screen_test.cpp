@@ -455,7 +455,7 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoIsStoredAndSavedWithTheForm) {
 
 // A picked file whose declared size cannot be decoded within bounds (one that only declares
 // its size, one whose pixels are far past what the reader allocates) is refused, naming its
-// size; a vector picture under a raster name with the picker's error. Nothing is stored.
+// size; a vector picture under a raster name as a format not supported. Nothing is stored.
 TEST_F(BusinessSettingsScreenTest, APickedLogoThatDoesNotDecodeIsRefused) {
     adminOf();
     open();
@@ -468,7 +468,8 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoThatDoesNotDecodeIsRefused) {
         {"declared.png", picture_files::pngDeclaring(20000, 20000, true), "Could not save logo"},
         {"huge.png", picture_files::pngDeclaring(20000, 20000),
          "Picture too large: 20000 × 20000 pixels"},
-        {"vector.png", picture_files::svg(), "Could not save logo"},
+        {"vector.png", picture_files::svg(),
+         "This picture format is not supported: use JPEG or PNG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,7 +185,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     EXPECT_EQ(QImageReader(file).size(), QSize(1200, 800));
     EXPECT_EQ(QImageReader(file).format(), "jpeg");
 
-    // Not an image: refused, nothing stored, the earlier image kept.
+    // Not a picture: refused as no format read here, nothing stored, the earlier image kept.
     QFile junk(dir.file("notes.png"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("definitely not a picture");
@@ -193,7 +193,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     picker->next = junk.fileName();
     form->pickImage(ImagePickerSource::camera);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
-    EXPECT_EQ(noticeIn(form.get()), "Could not save image");
+    EXPECT_EQ(noticeIn(form.get()), "This picture format is not supported: use JPEG or PNG");
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
 
@@ -201,6 +201,14 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     const QString vector = dir.file("vector.jpg");
     ASSERT_TRUE(picture_files::write(vector, picture_files::svg()));
     picker->next = vector;
+    form->pickImage(ImagePickerSource::gallery);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), "This picture format is not supported: use JPEG or PNG");
+
+    // A raster picture of refused proportions is no format fault.
+    const QString sliver = dir.file("sliver.png");
+    ASSERT_TRUE(picture_files::write(sliver, picture_files::png(1, 3000)));
+    picker->next = sliver;
     form->pickImage(ImagePickerSource::gallery);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
@@ -242,6 +250,40 @@ TEST_F(ProductFormTest, ACameraPhotoFromTheGalleryIsStoredAndShown) {
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(
         pumpUntil([preview] { return preview->shown() == ProductImagePreview::Shown::picture; }));
+}
+
+// A WebP and a TIFF are picked, stored and shown like any photo; a progressive JPEG whose
+// decoder would hold more than a till spares is refused, naming its size, and the form keeps the
+// picture it had.
+TEST_F(ProductFormTest, AWebPOrTiffIsShownAndAGiantProgressiveJpegIsRefused) {
+    addBusiness();
+    mountForm();
+    auto* preview = form->findChild<ProductImagePreview*>();
+    ASSERT_NE(preview, nullptr);
+    std::optional<QString> stored;
+    for (const char* format : {"webp", "tiff"}) {
+        SCOPED_TRACE(format);
+        const QString file = dir.file(QStringLiteral("picked.") + QLatin1String(format));
+        ASSERT_TRUE(picture_files::write(file, picture_files::encoded(format, 1600, 1200)));
+        picker->next = file;
+        form->pickImage(ImagePickerSource::gallery);
+        ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+        ASSERT_TRUE(form->imagePath().has_value()) << noticeIn(form.get()).toStdString();
+        EXPECT_NE(form->imagePath(), stored);
+        stored = form->imagePath();
+        EXPECT_EQ(QImageReader(QDir(supportFolder()).filePath(*stored)).size(), QSize(1200, 900));
+        EXPECT_TRUE(pumpUntil(
+            [preview] { return preview->shown() == ProductImagePreview::Shown::picture; }));
+    }
+    const QString giant = dir.file("giant.jpg");
+    ASSERT_TRUE(picture_files::write(
+        giant, picture_files::jpegDeclaring(picture_files::progressiveJpeg(64, 64), 14000, 14000)));
+    picker->next = giant;
+    form->pickImage(ImagePickerSource::gallery);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), "Picture too large: 14000 × 14000 pixels");
+    EXPECT_EQ(form->imagePath(), stored);
+    EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(ProductFormTest, TheLayoutSwitchesAtSevenHundredTwenty) {

@@ -5,6 +5,7 @@ tallymar_test_sources(
   catalogue_fixture.h
   categories_test.cpp
   new_shop_road_test.cpp
+  picture_formats_test.cpp
   product_form_model_test.cpp
   product_form_test.cpp
   products_list_test.cpp

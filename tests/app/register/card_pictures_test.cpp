@@ -49,4 +49,26 @@ TEST_F(CardPicturesTest, CardsShowAtOnceAndTheirPicturesWhenRead) {
     EXPECT_NE(pictureCentre(0).rgb(), QColor(Qt::red).rgb());
 }
 
+// Pictures stored before, whatever their format, are read for the cards within bounds: a WebP
+// and a TIFF show, a progressive JPEG whose decoder would hold 14,000 x 14,000 pixels shows as
+// no picture.
+TEST_F(CardPicturesTest, StoredWebPAndTiffShowAndAGiantProgressiveJpegDoesNot) {
+    addBusiness();
+    const QString giant = addProductWithPicture(
+        QStringLiteral("A giant"), QStringLiteral("giant.jpg"),
+        picture_files::jpegDeclaring(picture_files::progressiveJpeg(64, 64), 14000, 14000));
+    addProductWithPicture(QStringLiteral("B tiff"), QStringLiteral("b.tiff"),
+                          picture_files::encoded("tiff", 600, 400));
+    addProductWithPicture(QStringLiteral("C webp"), QStringLiteral("c.webp"),
+                          picture_files::encoded("webp", 600, 400));
+    mount();
+    ASSERT_TRUE(pumpUntil([this] { return screen->productModel()->rowCount() == 3; }));
+    ASSERT_EQ(gridNames(), (QStringList{"A giant", "B tiff", "C webp"}));
+    const auto red = [](QColor c) { return c.red() > 240 && c.green() < 16 && c.blue() < 16; };
+    EXPECT_TRUE(pumpUntil([&] { return red(pictureCentre(1)) && red(pictureCentre(2)); }));
+    EXPECT_TRUE(pumpUntil([&] { return productImagePixmap(giant, QSize(10, 10)).ready; }));
+    EXPECT_TRUE(productImagePixmap(giant, QSize(10, 10)).pixmap.isNull());
+    EXPECT_FALSE(red(pictureCentre(0)));
+}
+
 }  // namespace

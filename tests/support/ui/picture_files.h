@@ -5,10 +5,11 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
-// Pictures as they come from outside: plain ones of a colour, and PNGs whose header declares
-// a size their pixels do not have.
+// Pictures as they come from outside: plain ones of a colour, and ones whose header declares a
+// size their pixels do not have.
 namespace picture_files {
 
 // Opaque unless the colour is not.
@@ -53,6 +54,94 @@ inline QByteArray jpeg(int width, int height, QColor colour = Qt::red) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPEG", 90);
+    }
+    return bytes;
+}
+
+// A picture of a colour in `format` ("webp", "tiff", "bmp", ...) as Qt writes it; empty when no
+// writer for it is installed.
+inline QByteArray encoded(const char* format, int width, int height, QColor colour = Qt::red) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) return QByteArray();
+    return bytes;
+}
+
+// A progressive JPEG of width x height, in colour or in grey, as phones and web pages write
+// them: the decoder holds the whole picture while it reads it, whatever size it reads at.
+inline QByteArray progressiveJpeg(int width, int height, bool grey = false,
+                                  QColor colour = Qt::red) {
+    QImage image(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image)) return QByteArray();
+    return bytes;
+}
+
+// `jpeg` with the width and height in its frame header changed: a small file that declares a
+// large picture. Empty when no frame header is found.
+inline QByteArray jpegDeclaring(QByteArray jpeg, quint16 width, quint16 height) {
+    for (int pos = 2; pos + 9 < jpeg.size();) {
+        const quint8 marker = quint8(jpeg[pos + 1]);
+        const int length = (quint8(jpeg[pos + 2]) << 8) | quint8(jpeg[pos + 3]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            jpeg[pos + 5] = char(height >> 8);
+            jpeg[pos + 6] = char(height & 0xFF);
+            jpeg[pos + 7] = char(width >> 8);
+            jpeg[pos + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+        pos += 2 + length;
+    }
+    return QByteArray();
+}
+
+// A small lossy WebP whose frame declares width x height (each at most 16383).
+inline QByteArray webpDeclaring(quint16 width, quint16 height) {
+    QByteArray bytes = encoded("webp", 8, 8);
+    // "RIFF" size "WEBP" "VP8 " size, then the frame tag and start code; the 14-bit width and
+    // height follow, little-endian.
+    if (bytes.mid(12, 4) != "VP8 " || bytes.mid(23, 3) != QByteArray::fromHex("9d012a"))
+        return QByteArray();
+    bytes[26] = char(width & 0xFF);
+    bytes[27] = char((width >> 8) & 0x3F);
+    bytes[28] = char(height & 0xFF);
+    bytes[29] = char((height >> 8) & 0x3F);
+    return bytes;
+}
+
+// A small TIFF whose first directory declares width x height.
+inline QByteArray tiffDeclaring(quint32 width, quint32 height) {
+    QByteArray bytes = encoded("tiff", 8, 8);
+    if (!bytes.startsWith("II*")) return QByteArray();
+    const auto get = [&](int at, int size) {
+        quint32 v = 0;
+        for (int i = size - 1; i >= 0; --i) v = (v << 8) | quint8(bytes[at + i]);
+        return v;
+    };
+    const auto put = [&](int at, int size, quint32 v) {
+        for (int i = 0; i < size; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    const int directory = int(get(4, 4));
+    const int entries = int(get(directory, 2));
+    for (int e = 0; e < entries; ++e) {
+        const int entry = directory + 2 + 12 * e;
+        const quint32 tag = get(entry, 2);
+        if (tag != 256 && tag != 257) continue;
+        // A short or a long, held in the entry itself.
+        put(entry + 2, 2, 4);
+        put(entry + 4, 4, 1);
+        put(entry + 8, 4, tag == 256 ? width : height);
     }
     return bytes;
 }

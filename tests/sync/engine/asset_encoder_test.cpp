@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include "core/sync/sync_asset_encoder.h"
+#include "support/ui/picture_files.h"
 
 namespace {
 
@@ -104,3 +105,19 @@ TEST(SyncAssetEncoder, WhatCannotBeBroughtUnderTheLimitIsRefused) {
 }
 
 }  // namespace
+
+// A progressive photo is decoded for its upload at the size it is sent at: one whose full-size
+// decode would not fit the decoder's bound is still sent at 2048 pixels, and one no decode
+// fits (14,000 x 14,000) goes as it is, small on the wire, never decoded.
+TEST(SyncAssetEncoder, AProgressivePhotoIsDecodedAtTheSizeItIsSentAt) {
+    const PreparedSyncAsset large = prepareSyncAssetUploadBytes(
+        picture_files::jpegDeclaring(picture_files::progressiveJpeg(64, 48), 8000, 6000),
+        "big.jpg");
+    EXPECT_EQ(large.fileName, "sync_upload.jpg");
+    EXPECT_EQ(QImage::fromData(large.bytes).size(), QSize(2048, 1536));
+    const QByteArray giant =
+        picture_files::jpegDeclaring(picture_files::progressiveJpeg(64, 64), 14000, 14000);
+    const PreparedSyncAsset asIs = prepareSyncAssetUploadBytes(giant, "giant.jpg");
+    EXPECT_EQ(asIs.fileName, "giant.jpg");
+    EXPECT_EQ(asIs.bytes, giant);
+}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/assets/logo_image_guard.h"
 #include "support/ui/picture_files.h"
 #include "sync_engine_fixture.h"
 
@@ -236,6 +237,12 @@ TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStore
     const QByteArray huge = png(4097, 4097, Qt::black);
     // Small on the wire, 25 million pixels once decoded.
     const QByteArray square = png(5000, 5000, Qt::black);
+    // Small too, and all of its 14,000 x 14,000 pixels held while it decodes at any size.
+    const QByteArray progressive =
+        picture_files::jpegDeclaring(picture_files::progressiveJpeg(64, 64), 14000, 14000);
+    // Formats with readers of their own, refused from their headers as the others are.
+    const QByteArray webp = picture_files::webpDeclaring(16000, 16000);
+    const QByteArray tiff = picture_files::tiffDeclaring(20000, 20000);
     struct Case {
         const char* table;
         const char* rowId;
@@ -245,7 +252,7 @@ TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStore
     for (const Case& c : {Case{"businesses", kBusiness, "business_logos", "logo of "},
                           Case{"products", "p1", "product_images", "product image of "}}) {
         SCOPED_TRACE(c.table);
-        for (const QByteArray& bytes : {sliver, huge, square}) {
+        for (const QByteArray& bytes : {sliver, huge, square, progressive, webp, tiff}) {
             const QString key = serverAsset(bytes);
             EXPECT_FALSE(download("sync_asset:" + key, c.table, c.rowId).has_value());
             EXPECT_TRUE(logged("download_asset refused for key=" + key + ": " + c.what))
@@ -263,6 +270,23 @@ TEST_F(AssetTransferTest, ADownloadedPictureOfAbsurdSizeIsRefusedBeforeItIsStore
                         .has_value());
         EXPECT_TRUE(
             download("sync_asset:" + serverAsset("no image"), c.table, c.rowId).has_value());
+    }
+}
+
+// A WebP or TIFF sent by another device is stored and reads as the picture it is.
+TEST_F(AssetTransferTest, ADownloadedWebPOrTiffIsStoredAndReads) {
+    server.state().createBusiness(kBusiness, kCode);
+    for (const char* format : {"webp", "tiff"}) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = picture_files::encoded(format, 300, 200);
+        ASSERT_FALSE(bytes.isEmpty()) << "no writer for " << format;
+        const std::optional<QString> stored =
+            download("sync_asset:" + serverAsset(bytes, format), "products", format);
+        ASSERT_TRUE(stored) << logs.join('\n').toStdString();
+        const QImage shown = readFittedLogo(t.dir.file(*stored), QSize(150, 150));
+        EXPECT_EQ(shown.size(), QSize(150, 100));
+        EXPECT_GT(shown.pixelColor(75, 50).red(), 240);
+        EXPECT_LT(shown.pixelColor(75, 50).green(), 16);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -511,17 +512,19 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
     // A picker that fails counts as a file that could not be stored; only a closed one is no
     // change at all.
     bool closed = false;
+    QString pickedFile;
     const QFuture<QString> stored = futureOf([&]() -> QFuture<QString> {
         const std::optional<QString> picked = imagePicker_->pick(this, source);
         closed = !picked;
         if (closed) return QtFuture::makeReadyFuture(QString());
+        pickedFile = *picked;
         return persistBusinessLogo(*picked);
     });
     if (closed) {
         presenter_->setPickingLogo(false);
         return;
     }
-    whenFinished(stored, this, [this](QFuture<QString> done) {
+    whenFinished(stored, this, [this, pickedFile](QFuture<QString> done) {
         if (!isMounted(this)) return;
         QString path;
         try {
@@ -535,7 +538,12 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
         } catch (...) {
             // Unreadable or unwritable: the previous logo stays in the form.
         }
-        if (path.isEmpty()) {
+        // A file that is there but in no format read here says so; one that cannot be read or
+        // stored does not.
+        if (path.isEmpty() && QFileInfo(pickedFile).isReadable() &&
+            !isReadablePictureFile(pickedFile)) {
+            AppSnackBar::error(this, container_, textsFor(this).pictureFormatNotSupported());
+        } else if (path.isEmpty()) {
             AppSnackBar::error(this, container_, textsFor(this).couldNotSaveLogo());
         } else {
             presenter_->setLogoPath(path);

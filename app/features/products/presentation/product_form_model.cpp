@@ -119,6 +119,8 @@ Task<void> ProductFormModel::storeImage(QFuture<std::optional<QString>> picked) 
             const std::optional<QString> path = co_await awaitFuture(storing, this);
             if (path)
                 imagePath_ = path;
+            else if (!isReadablePictureFile(*file))
+                emit imageFormatRefused();
             else
                 emit imageRefused();
         }

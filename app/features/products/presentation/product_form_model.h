@@ -71,8 +71,9 @@ public:
     bool isImageBusy() const { return imageBusy_; }
     void setImageBusy(bool busy);
     // Stores the file `picked` answers (the picker's choice, none when cancelled) as the
-    // product's image; a file that is no image is refused (imageRefused()), one whose size
-    // cannot be decoded within bounds too (imageTooLarge()).
+    // product's image; a file that is no picture in a format read here is refused
+    // (imageFormatRefused()), a picture of refused proportions too (imageRefused()), and one
+    // whose size cannot be decoded within bounds (imageTooLarge()).
     void storePickedImage(QFuture<std::optional<QString>> picked);
     void removeImage();
 
@@ -93,6 +94,7 @@ signals:
     // A page, a switch, a check, the image or the saving state changed.
     void changed();
     void imageRefused();
+    void imageFormatRefused();
     void imageTooLarge(QSize size);
     void saved();
     void saveFailed(std::exception_ptr error);

@@ -123,6 +123,9 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     connect(model_, &ProductFormModel::changed, this, &ProductFormScreen::refresh);
     connect(model_, &ProductFormModel::imageRefused, this,
             [this] { AppSnackBar::error(this, container_, textsFor(this).couldNotSaveImage()); });
+    connect(model_, &ProductFormModel::imageFormatRefused, this, [this] {
+        AppSnackBar::error(this, container_, textsFor(this).pictureFormatNotSupported());
+    });
     connect(model_, &ProductFormModel::imageTooLarge, this, [this](QSize size) {
         AppSnackBar::error(this, container_,
                            textsFor(this).pictureTooLarge(size.width(), size.height()));
