@@ -73,6 +73,8 @@ tallymar_app_sources(
   hover_button.h
   image_file_picker.cpp
   image_file_picker.h
+  key_relay.cpp
+  key_relay.h
   keyed_widget_list.h
   kitchen_status_badge.cpp
   kitchen_status_badge.h
