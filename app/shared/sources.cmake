@@ -59,6 +59,8 @@ tallymar_app_sources(
   elided_lines_label.cpp
   elided_lines_label.h
   elided_on_purpose.h
+  enter_presses.cpp
+  enter_presses.h
   export_share.cpp
   export_share.h
   feedback_audio_player.cpp
