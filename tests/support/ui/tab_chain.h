@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,13 +21,32 @@ struct Stop {
     bool drawsFocus;
 };
 
-// Whether `stop`, which has the focus, looks other with it than without.
+// The pixels of `a` and `b` (of one size) that a person tells apart at a glance.
+inline int plainlyChangedPixels(const QImage& a, const QImage& b) {
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            const int distance = std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                                 std::abs(p.blue() - q.blue());
+            if (distance > 90) ++changed;
+        }
+    }
+    return changed;
+}
+
+// Whether `stop`, which has the focus, plainly looks other with it than without: seen in its
+// window, with what lies around it, at least a short stroke of a ring changes.
 inline bool drawsFocus(QWidget* stop) {
-    const QImage with = stop->grab().toImage();
+    QWidget* window = stop->window();
+    const QRect around =
+        QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-3, -3, 3, 3);
+    const QImage with = window->grab(around).toImage();
     stop->clearFocus();
-    const QImage without = stop->grab().toImage();
+    const QImage without = window->grab(around).toImage();
     stop->setFocus(Qt::TabFocusReason);
-    return with != without;
+    return plainlyChangedPixels(with, without) >= 40;
 }
 
 inline std::string nameOf(const QWidget* w) {
