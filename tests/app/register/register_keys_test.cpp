@@ -258,3 +258,31 @@ TEST_F(RegisterKeys, TheFloatingCartButtonCoversNoCardAtTheSmallestWindow) {
     const QRect last = grid->visualRect(grid->model()->index(grid->model()->rowCount() - 1, 0));
     EXPECT_TRUE(grid->viewport()->rect().contains(last)) << "the last row can be seen whole";
 }
+// From the cards Tab goes on to the checkout through the cart: its clear button, then each
+// line's remove, - and +, every stop showing that it has the focus.
+TEST_F(RegisterKeys, FromTheCardsTabReachesTheCheckoutByVisibleStopsOnly) {
+    addBusiness();
+    addProduct({.name = "Tea", .barcode = QStringLiteral("4006381333931")});
+    addProduct({.name = "Milk", .barcode = QStringLiteral("5012345678900")});
+    PosScreen* pos = open();
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    burst(window.get(), QStringLiteral("5012345678900"), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return cart().lines().size() == 2 && pos->searchField()->text().isEmpty(); }));
+    ProductGridView* grid = pos->productGrid();
+    tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == grid; }, 10);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const auto isCheckout = [](QWidget* w) {
+        return w->objectName() == QStringLiteral("cartCheckoutButton");
+    };
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(window.get(), isCheckout, 12);
+    QStringList names;
+    for (const tab_chain::Stop& stop : stops) {
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+        names << stop.widget->objectName();
+    }
+    EXPECT_EQ(names, (QStringList{"productGrid", "cartClearButton", "cartLineRemove",
+                                  "cartLineMinus", "cartLinePlus", "cartLineRemove",
+                                  "cartLineMinus", "cartLinePlus", "cartCheckoutButton"}));
+}
