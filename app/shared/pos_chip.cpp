@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "shared/enter_presses.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_motion.h"
 #include "ui/theme/apply_app_theme.h"
@@ -23,7 +24,8 @@ PosChip::PosChip(const AppTheme& theme, const QString& label, std::optional<AppI
           this, kColourMilliseconds, [this](double) { update(); }, QEasingCurve::InOutCubic)) {
     setObjectName(QStringLiteral("posChip"));
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    pressOnEnter(this);
     setCursor(Qt::PointingHandCursor);
     // Repainted as the pointer enters and leaves, for the hover fill.
     setAttribute(Qt::WA_Hover);
@@ -82,6 +84,13 @@ void PosChip::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(blendedColor(p.outlineVariant, p.primary, t), 1));
     painter.setBrush(blendedColor(idleFill, p.primary, t));
     painter.drawRoundedRect(box, 8, 8);
+    if (hasFocus()) {
+        // The ring of the app's other buttons: its width in the on-surface colour, which stands
+        // out from the outline and from the selected fill alike.
+        painter.setPen(QPen(p.onSurface, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
     const QColor content = blendedColor(p.onSurfaceVariant, p.onPrimary, t);
 
     // Icon then label from the start side; the chip is exactly as wide as they need.

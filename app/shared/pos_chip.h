@@ -13,8 +13,9 @@ class LookBlend;
 // after an optional icon, filled in the primary colour while selected and outlined otherwise,
 // the change of colour running over 180 ms. It paints itself, so its width always holds the
 // whole label and no style sheet for push buttons resizes it: a narrow row scrolls rather than
-// squeezes it. It never takes the keyboard focus from the search field. For assistive
-// technology it is a checkable button.
+// squeezes it. A click never takes the keyboard focus from the search field; Tab reaches it,
+// its focus shows as a ring, and Space or Enter chooses it. For assistive technology it is a
+// checkable button.
 class PosChip : public QAbstractButton {
     Q_OBJECT
 public:

@@ -59,6 +59,8 @@ tallymar_app_sources(
   elided_lines_label.cpp
   elided_lines_label.h
   elided_on_purpose.h
+  enter_presses.cpp
+  enter_presses.h
   export_share.cpp
   export_share.h
   feedback_audio_player.cpp
@@ -73,6 +75,8 @@ tallymar_app_sources(
   hover_button.h
   image_file_picker.cpp
   image_file_picker.h
+  key_relay.cpp
+  key_relay.h
   keyed_widget_list.h
   kitchen_status_badge.cpp
   kitchen_status_badge.h

@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/key_relay.h"
 #include "shared/localized_error_text.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -51,6 +52,7 @@ bool refusedByTheFile(const SqliteException& e) {
 AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("appSessionGate"));
+    keyRelay_ = new KeyRelay(this);
     bootstrapSubscription_ = container_.listen(
         appBootstrapProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
     damageSubscription_ = container_.listen(
@@ -274,6 +276,10 @@ void AppSessionGate::showPage(Page page, const QString& key,
     // The session has ended (signed out, locked, its member or business gone): what it
     // pushed over the shell goes with it, before the next page shows.
     if (page_ == Page::shell && page != Page::shell) closeEveryPushedPageAndDialog(window());
+    // Signed in from the PIN: what was typed after its Enter goes on to the shell's page.
+    if (page_ == Page::pinLogin && page == Page::shell && current_ != nullptr) {
+        keyRelay_->start(static_cast<PinLoginScreen*>(current_.data())->takeHeldKeys(), current_);
+    }
     if (current_ != nullptr) {
         // Taken down later: the old page may be the caller of the change that replaces it.
         QWidget* old = current_;
@@ -289,6 +295,8 @@ void AppSessionGate::showPage(Page page, const QString& key,
     next->setGeometry(rect());
     next->show();
     current_ = next;
+    // After the page's own first turn, in which it gives the focus where typing goes.
+    if (keyRelay_->isHolding()) QTimer::singleShot(0, keyRelay_, [this] { keyRelay_->settle(); });
 }
 
 QWidget* AppSessionGate::waitingPage() {

@@ -9,6 +9,7 @@
 #include "core/state/provider_container.h"
 
 class AppLifecycleObserver;
+class KeyRelay;
 
 // Decides what the app shows: a waiting page while the database starts and the saved sign-in
 // is restored, an error page with Retry when the database or the list of businesses fails,
@@ -76,4 +77,6 @@ private:
     bool watchingBusinesses_ = false;
     ProviderSubscription authSubscription_;
     AppLifecycleObserver* lifecycle_ = nullptr;
+    // Keys typed between the PIN's Enter and the shell's first page taking the focus.
+    KeyRelay* keyRelay_ = nullptr;
 };

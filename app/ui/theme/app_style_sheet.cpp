@@ -173,6 +173,8 @@ QString buttonRules(const AppTheme& t) {
                 {QStringLiteral("background-color: %1").arg(qssColor(s.secondaryContainer)),
                  QStringLiteral("color: %1").arg(qssColor(s.onSecondaryContainer)),
                  QStringLiteral("border-color: %1").arg(qssColor(s.secondaryContainer))});
+    // A chosen chip with the focus keeps its ring.
+    out += focusRing(chip + QStringLiteral(":checked"), s.primary);
     return out;
 }
 

@@ -553,6 +553,92 @@ TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
     EXPECT_EQ(container().read(posCartProvider).lines().size(), 1u);
 }
 
+// A scan sent at once after the PIN's Enter, at each moment of the way to the register: with
+// the Enter itself, while the PIN is being checked (the database's one worker held), once the
+// member is signed in but the shell not yet built, and as the register shows, before it has
+// given the focus to anything. Each is one unit, and the register's search field has the focus.
+TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    await(db->run([&admin](DbSession& s) {
+        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
+                                 "10, '4006381333931', 1700000000, 1700000000)"),
+                  {admin.businessId});
+    }));
+    const QString code = QStringLiteral("4006381333931");
+    enum class Moment { withTheEnter, whileThePinIsChecked, onceSignedIn, asTheRegisterShows };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::withTheEnter, "with the Enter"},
+        {Moment::whileThePinIsChecked, "while the PIN is checked"},
+        {Moment::onceSignedIn, "once signed in"},
+        {Moment::asTheRegisterShows, "as the register shows"}};
+    mountGate();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    for (const auto& [when, name] : moments) {
+        SCOPED_TRACE(name);
+        const Moment moment = when;
+        waitForPage(Page::pinLogin);
+        QAbstractButton* tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
+                if (t->accessibleName() == admin.displayName) tile = t;
+            return tile != nullptr;
+        }));
+        click(tile);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        QSemaphore held;
+        QFuture<void> blocked;
+        ProviderSubscription signedInWatch = container().listen(
+            authSessionProvider,
+            [&](const std::optional<StaffEntity>*, const std::optional<StaffEntity>& next) {
+                if (next && moment == Moment::onceSignedIn)
+                    key_bursts::burst(window_.get(), code, Qt::Key_Return);
+            });
+        // The register's first showing, before its own first turn.
+        bool sent = false;
+        struct ShowWatch : QObject {
+            std::function<void(QObject*)> seen;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show) seen(watched);
+                return false;
+            }
+        } watch;
+        watch.seen = [&](QObject* watched) {
+            if (moment != Moment::asTheRegisterShows || sent) return;
+            if (qobject_cast<PosScreen*>(watched) == nullptr) return;
+            sent = true;
+            key_bursts::burst(window_.get(), code, Qt::Key_Return);
+        };
+        qApp->installEventFilter(&watch);
+        if (moment == Moment::whileThePinIsChecked)
+            blocked = db->run([&held](DbSession&) { held.acquire(); });
+        key_bursts::burst(window_.get(), QStringLiteral("1234"), Qt::Key_Return);
+        if (moment == Moment::withTheEnter || moment == Moment::whileThePinIsChecked)
+            key_bursts::burst(window_.get(), code, Qt::Key_Return);
+        if (blocked.isValid()) {
+            EXPECT_EQ(gate_->page(), Page::pinLogin) << "the PIN is still being checked";
+            held.release();
+            ASSERT_TRUE(finishes(blocked));
+        }
+        waitForPage(Page::shell);
+        PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
+        ASSERT_NE(pos, nullptr);
+        const auto units = [&] {
+            const CartState cart = container().read(posCartProvider);
+            return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
+        };
+        EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
+        EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
+        EXPECT_EQ(units(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+        qApp->removeEventFilter(&watch);
+        signedInWatch.close();
+        await(session().logout());
+    }
+}
+
 TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     mountGate();

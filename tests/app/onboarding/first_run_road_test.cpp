@@ -14,6 +14,7 @@
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/key_bursts.h"
 #include "support/ui/shown_theme.h"
 
 namespace {
@@ -111,6 +112,63 @@ TEST_F(FirstRunRoadTest, FromAnEmptyAppThroughOnboardingSignOutAndPinBackToTheSh
     EXPECT_EQ(states,
               (QStringList{"database bootstrap loading", "showing first-business onboarding",
                            shellState, "showing PIN login; businesses=1", shellState}));
+}
+
+// Enter in "Confirm PIN" does what "Create business & sign in" does: with a field not valid,
+// the button's warning and no business; with all valid, the business and the shell. The
+// fields are typed from the keyboard, each Enter moving to the next.
+TEST_F(FirstRunRoadTest, EnterOnConfirmPinCreatesAsTheButtonDoes) {
+    mount(new AppSessionGate(container()));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    waitForPage(Page::onboarding);
+    click(button("onboardingPrimaryButton"));  // Get started
+    ASSERT_TRUE(pumpUntil([&] {
+        return QApplication::focusWidget() == find(QStringLiteral("onboardingBusinessName"));
+    }));
+    key_bursts::burst(window_.get(), QStringLiteral("Corner Shop"));
+    click(button("onboardingPrimaryButton"));
+    click(button("onboardingPrimaryButton"));  // details stay empty
+    auto* name = find<QLineEdit>(QStringLiteral("onboardingAdminName"));
+    auto* confirm = find<QLineEdit>(QStringLiteral("onboardingConfirmPin"));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == name; }));
+    const auto businesses = [&] {
+        return await(container().read(databaseProvider)->run([](DbSession& s) {
+            return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM businesses"));
+        }));
+    };
+    struct Case {
+        const char* adminName;
+        const char* pin;
+        const char* confirmation;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"", "2468", "2468", "Enter your name as administrator"},
+        {"Ada", "246", "246", "PIN must be 4-8 digits"},
+        {"Ada", "2468", "24680", "PINs do not match"},
+        {"Ada", "2468", "2468", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning ? c.warning : "valid");
+        for (const char* field : {"onboardingAdminName", "onboardingPin", "onboardingConfirmPin"})
+            find<QLineEdit>(QString::fromLatin1(field))->clear();
+        name->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == name; }));
+        for (const char* text : {c.adminName, c.pin, c.confirmation}) {
+            key_bursts::burst(window_.get(), QString::fromLatin1(text), Qt::Key_Return);
+        }
+        if (c.warning == nullptr) break;
+        EXPECT_EQ(QApplication::focusWidget(), confirm);
+        EXPECT_TRUE(pumpUntil([&] { return notice() == QString::fromLatin1(c.warning); }))
+            << notice().toStdString();
+        EXPECT_EQ(businesses(), 0);
+        EXPECT_EQ(gate()->page(), Page::onboarding);
+    }
+    waitForPage(Page::shell);
+    EXPECT_EQ(businesses(), 1);
+    ASSERT_TRUE(signedIn().has_value());
+    EXPECT_EQ(signedIn()->displayName, "Ada");
 }
 
 // Pictures for a person to look at; written only when TALLYMAR_SCREENSHOT_DIR names a folder.

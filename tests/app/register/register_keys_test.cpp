@@ -5,6 +5,7 @@
 #include "features/products/domain/catalogue_model.h"
 #include "register_fixture.h"
 #include "support/ui/key_bursts.h"
+#include "support/ui/tab_chain.h"
 
 // The register from the keyboard: keys go through the window to whatever has the focus, as a
 // reader or a person sends them.
@@ -185,6 +186,48 @@ TEST_F(RegisterKeys, TheCardsTakeTheKeyboardInEitherDirection) {
     }
 }
 
+// The category chips from the keyboard: Tab goes from the search row along the chips to the
+// cards, every stop showing its focus; Space or Enter chooses the chip, which keeps the focus.
+TEST_F(RegisterKeys, TabReachesTheCategoryChipsAndSpaceOrEnterChoosesOne) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    const QString bakery = addCategory(QStringLiteral("Bakery"));
+    addProduct({.name = "Tea", .categoryId = drinks});
+    addProduct({.name = "Bread", .categoryId = bakery});
+    addProduct({.name = "Milk"});
+    PosScreen* pos = open();
+    ASSERT_TRUE(pumpUntil([&] { return screen->chipRow()->isVisible(); }));
+    ProductGridView* grid = pos->productGrid();
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == grid; }, 10);
+    QStringList chips;
+    for (const tab_chain::Stop& stop : stops) {
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+        if (stop.widget->objectName() == QStringLiteral("posChip"))
+            chips << static_cast<QAbstractButton*>(stop.widget)->text();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab reaches the cards";
+    EXPECT_EQ(chips, (QStringList{"All", "Bakery", "Drinks"}));
+    // Back to the chips: Bakery by Space, Drinks by Enter, All by the keypad's Enter.
+    press(window.get(), Qt::Key_Backtab);
+    press(window.get(), Qt::Key_Backtab);
+    auto* chip = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(chip, nullptr);
+    ASSERT_EQ(chip->text(), "Bakery");
+    press(window.get(), Qt::Key_Space);
+    EXPECT_EQ(gridNames(), QStringList{"Bread"});
+    EXPECT_EQ(QApplication::focusWidget(), chip);
+    press(window.get(), Qt::Key_Tab);
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(gridNames(), QStringList{"Tea"});
+    press(window.get(), Qt::Key_Backtab);
+    press(window.get(), Qt::Key_Backtab);
+    key_bursts::sendKey(window.get(), Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+    EXPECT_EQ(gridNames().size(), 3);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), "All");
+    EXPECT_TRUE(cart().lines().empty()) << "choosing a chip adds nothing";
+}
+
 // At the host's smallest window the floating cart button sits below the cards: none is drawn
 // under it, and the last row scrolls into sight above it.
 TEST_F(RegisterKeys, TheFloatingCartButtonCoversNoCardAtTheSmallestWindow) {
@@ -214,4 +257,32 @@ TEST_F(RegisterKeys, TheFloatingCartButtonCoversNoCardAtTheSmallestWindow) {
     QCoreApplication::processEvents();
     const QRect last = grid->visualRect(grid->model()->index(grid->model()->rowCount() - 1, 0));
     EXPECT_TRUE(grid->viewport()->rect().contains(last)) << "the last row can be seen whole";
+}
+// From the cards Tab goes on to the checkout through the cart: its clear button, then each
+// line's remove, - and +, every stop showing that it has the focus.
+TEST_F(RegisterKeys, FromTheCardsTabReachesTheCheckoutByVisibleStopsOnly) {
+    addBusiness();
+    addProduct({.name = "Tea", .barcode = QStringLiteral("4006381333931")});
+    addProduct({.name = "Milk", .barcode = QStringLiteral("5012345678900")});
+    PosScreen* pos = open();
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    burst(window.get(), QStringLiteral("5012345678900"), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return cart().lines().size() == 2 && pos->searchField()->text().isEmpty(); }));
+    ProductGridView* grid = pos->productGrid();
+    tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == grid; }, 10);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const auto isCheckout = [](QWidget* w) {
+        return w->objectName() == QStringLiteral("cartCheckoutButton");
+    };
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(window.get(), isCheckout, 12);
+    QStringList names;
+    for (const tab_chain::Stop& stop : stops) {
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+        names << stop.widget->objectName();
+    }
+    EXPECT_EQ(names, (QStringList{"productGrid", "cartClearButton", "cartLineRemove",
+                                  "cartLineMinus", "cartLinePlus", "cartLineRemove",
+                                  "cartLineMinus", "cartLinePlus", "cartCheckoutButton"}));
 }

@@ -3,8 +3,10 @@
 #include "features/products/domain/catalogue_model.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "restaurant_fixture.h"
+#include "shared/busy_button.h"
 #include "shared/card_grid_view.h"
 #include "support/ui/key_bursts.h"
+#include "support/ui/tab_chain.h"
 
 // Add items from the keyboard alone: keys go through the window to whatever has the focus.
 namespace {
@@ -147,4 +149,59 @@ TEST_F(AddItemsKeys, TabReachesTheCardsAndTheirKeysStepTheUnits) {
         EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys leave the focus on the cards";
         close();
     }
+}
+
+// From the cards Tab goes on to "Add 1 item" by the picked dish's steps only: each stop shows
+// that it has the focus, and nothing that draws none is a stop.
+TEST_F(AddItemsKeys, FromTheCardsTabReachesTheSubmitByVisibleStopsOnly) {
+    addMenu();
+    AddOrderItemsScreen* add = open(QLocale(QStringLiteral("en")));
+    burst(window.get(), QStringLiteral("4006381333931"));
+    ASSERT_TRUE(pumpUntil([&] { return add->selection().units() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return add->submitButton()->isEnabled() && add->searchField()->text().isEmpty() &&
+               add->productGrid()->isVisible();
+    }));
+    CardGridView* grid = add->productGrid();
+    tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == grid; }, 10);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == add->submitButton(); }, 10);
+    for (const tab_chain::Stop& stop : stops)
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+    ASSERT_EQ(QApplication::focusWidget(), add->submitButton());
+    EXPECT_EQ(stops.size(), 4u) << "the cards, the dish's - and +, and the submit";
+}
+
+// The category chips from the keyboard: Tab reaches them between the search row and the
+// cards, each showing its focus, chosen or not; Space or Enter chooses one, which keeps the
+// focus.
+TEST_F(AddItemsKeys, TabReachesTheCategoryChipsAndSpaceOrEnterChoosesOne) {
+    addMenu();
+    AddOrderItemsScreen* add = open(QLocale(QStringLiteral("en")));
+    CardGridView* grid = add->productGrid();
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(
+        window.get(), [&](QWidget* w) { return w == grid; }, 10);
+    QStringList chips;
+    for (const tab_chain::Stop& stop : stops) {
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+        if (stop.widget->objectName() == QStringLiteral("addItemsChip"))
+            chips << static_cast<QAbstractButton*>(stop.widget)->text();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(chips, (QStringList{"All", "Soups"}));
+    press(window.get(), Qt::Key_Backtab);
+    auto* soups = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(soups, nullptr);
+    ASSERT_EQ(soups->text(), "Soups");
+    press(window.get(), Qt::Key_Space);
+    EXPECT_EQ(add->shownNames(), QList<QString>{"Fish soup"});
+    EXPECT_EQ(QApplication::focusWidget(), soups);
+    EXPECT_TRUE(tab_chain::drawsFocus(soups)) << "chosen, it still shows its focus";
+    press(window.get(), Qt::Key_Backtab);
+    press(window.get(), Qt::Key_Return);
+    EXPECT_EQ(add->shownNames().size(), 3);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), "All");
+    EXPECT_EQ(add->selection().units(), 0) << "choosing a chip adds nothing";
 }

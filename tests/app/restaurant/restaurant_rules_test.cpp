@@ -29,6 +29,7 @@
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "support/held_index_pool.h"
+#include "support/ui/tab_chain.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
@@ -875,4 +876,35 @@ TEST_F(RestaurantScreens, TablePickerTilesAreWholeAndATapBesideClosesIt) {
     ASSERT_TRUE(pumpUntil([&] { return guard.isNull() || !guard->isVisible(); }));
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}
+
+// The table picker from the keyboard: it opens with the focus on its close button, and Tab
+// goes round its stops (close, each table, Cancel), each showing that it has the focus.
+TEST_F(RestaurantScreens, EveryStopOfTheTablePickerShowsItsFocus) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mountInWindow(QLocale(QStringLiteral("en")));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    tapCard("Tea");
+    screen->startCheckout();
+    RestaurantTablePickerDialog* picker = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = screen->findChild<RestaurantTablePickerDialog*>()); }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), picker->closeButton()) << "the first stop";
+    const int count = int(picker->tiles().size()) + 2;
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(
+        picker, [](QWidget*) { return false; }, count);
+    ASSERT_EQ(int(stops.size()), count + 1);
+    EXPECT_EQ(stops.back().widget, picker->closeButton()) << "round to the first stop";
+    QList<QWidget*> expected{picker->closeButton()};
+    for (QPushButton* tile : picker->tiles()) expected << tile;
+    expected << picker->cancelButton();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(stops[size_t(i)].widget, expected[i]) << i;
+        EXPECT_TRUE(stops[size_t(i)].shown && stops[size_t(i)].drawsFocus)
+            << tab_chain::nameOf(stops[size_t(i)].widget);
+    }
 }

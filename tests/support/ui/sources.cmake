@@ -16,6 +16,7 @@ tallymar_test_sources(
   poppler.h
   receipt_sheet_rows.h
   shown_theme.h
+  tab_chain.h
   widget_pixels.cpp
   widget_pixels.h
 )

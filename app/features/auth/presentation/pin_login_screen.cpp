@@ -142,14 +142,20 @@ void PinLoginScreen::bindModel() {
         dropPinFocus();
         refreshBusinessControl();
     });
-    connect(model_, &PinLoginModel::wrongPin, this,
-            [this] { AppSnackBar::error(this, container_, textsFor(this).incorrectPin()); });
+    // What was typed while a sign-in that failed was checked was not meant for the PIN.
+    connect(model_, &PinLoginModel::wrongPin, this, [this] {
+        heldKeys_->drop();
+        AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
+    });
     connect(model_, &PinLoginModel::loginFailed, this, [this](std::exception_ptr error) {
+        heldKeys_->drop();
         AppSnackBar::error(this, container_,
                            textsFor(this).unexpectedError(loggedUserFacingErrorText(
                                error, QStringLiteral("PIN sign-in failed"))));
     });
 }
+
+std::vector<HeldKeys::Key> PinLoginScreen::takeHeldKeys() { return heldKeys_->take(); }
 
 void PinLoginScreen::setBusinesses(std::vector<BusinessEntity> businesses) {
     model_->setBusinesses(std::move(businesses));
@@ -488,6 +494,11 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
         },
         section);
     pinEntry_ = dots;
+    // From the Enter that signs in until the shell replaces this screen, keys are meant for
+    // the page that follows (a scan right after the PIN): held for it, not ignored.
+    heldKeys_ = new HeldKeys(dots, [this] {
+        return model_->isBusy() || container_.read(authSessionProvider).has_value();
+    });
     layout->addWidget(dots);
     layout->addSpacing(16);
 

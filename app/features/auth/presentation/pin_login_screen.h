@@ -11,6 +11,7 @@
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
+#include "shared/held_keys.h"
 
 class AppInlineErrorText;
 class Avatar;
@@ -47,6 +48,10 @@ public:
     bool isBusy() const;
     PinLoginModel* model() const { return model_; }
     bool isWideLayout() const { return wide_; }
+    // The keys typed into the PIN entry since a sign-in that went through was started (a scan
+    // sent right after the PIN's Enter), for the page that follows; they are held here no
+    // more.
+    std::vector<HeldKeys::Key> takeHeldKeys();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -131,6 +136,7 @@ private:
     QWidget* pinPage_ = nullptr;
     QLabel* pinLabel_ = nullptr;
     QWidget* pinEntry_ = nullptr;
+    HeldKeys* heldKeys_ = nullptr;
     QWidget* keypad_ = nullptr;
     QWidget* eraseKey_ = nullptr;
     QWidget* unlockButton_ = nullptr;

@@ -40,6 +40,7 @@
 #include "shared/card_grid_view.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/elided_lines_label.h"
+#include "shared/enter_presses.h"
 #include "shared/flow_layout.h"
 #include "shared/held_keys.h"
 #include "shared/layout_start_text.h"
@@ -289,6 +290,8 @@ QWidget* AddOrderItemsScreen::buildPanel(const AppTheme& theme, QWidget* parent)
 QWidget* AddOrderItemsScreen::buildSelectedList(const AppTheme& theme, QWidget* parent) {
     auto* listScroll = new QScrollArea(parent);
     listScroll->setFrameShape(QFrame::NoFrame);
+    // Its tiles' steps are the stops, not the list that scrolls them.
+    listScroll->setFocusPolicy(Qt::NoFocus);
     listScroll->setWidgetResizable(true);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* listHost = new QWidget(listScroll);
@@ -454,27 +457,48 @@ void AddOrderItemsScreen::showEvent(QShowEvent* event) {
 void AddOrderItemsScreen::refreshChips() {
     const std::vector<CategoryEntity>& listed = catalogue_->shownCategories();
     const std::optional<QString> inForce = catalogue_->effectiveCategory();
-    qDeleteAll(chipButtons_);
-    chipButtons_.clear();
     chipScroll_->setVisible(!listed.empty());
-    if (listed.empty()) return;
-    auto addChip = [this](const QString& text, bool selected, std::optional<QString> id) {
-        auto* chip = new QPushButton(text, chipHost_);
-        chip->setObjectName(QStringLiteral("addItemsChip"));
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        setButtonVariant(chip, AppButtonVariant::chip);
-        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(chip, &QPushButton::clicked, this, [this, id] {
-            catalogue_->selectCategory(id);
-            refresh();
-        });
-        chipFlow_->addWidget(chip);
-        chipButtons_ << chip;
-    };
-    addChip(textsFor(this).all(), !inForce, std::nullopt);
-    for (const CategoryEntity& category : listed) {
-        addChip(category.name, inForce == category.id, category.id);
+    // The chips stay while they show the same categories: the one chosen from the keyboard
+    // keeps the focus.
+    QStringList shape{textsFor(this).all()};
+    for (const CategoryEntity& category : listed)
+        shape << category.id + QLatin1Char('|') + category.name;
+    if (shape != chipShape_) {
+        chipShape_ = shape;
+        // A chip may be the sender of the click that got here.
+        for (QPushButton* chip : chipButtons_) {
+            chipFlow_->removeWidget(chip);
+            chip->hide();
+            chip->deleteLater();
+        }
+        chipButtons_.clear();
+        // Tab goes from the search row along the chips to the cards.
+        QWidget* before = scan_;
+        auto addChip = [&](const QString& text, std::optional<QString> id) {
+            auto* chip = new QPushButton(text, chipHost_);
+            chip->setObjectName(QStringLiteral("addItemsChip"));
+            chip->setCheckable(true);
+            chip->setProperty("categoryId", id ? *id : QString());
+            setButtonVariant(chip, AppButtonVariant::chip);
+            chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            pressOnEnter(chip);
+            connect(chip, &QPushButton::clicked, this, [this, id] {
+                catalogue_->selectCategory(id);
+                refresh();
+            });
+            chipFlow_->addWidget(chip);
+            QWidget::setTabOrder(before, chip);
+            before = chip;
+            chipButtons_ << chip;
+        };
+        if (!listed.empty()) {
+            addChip(textsFor(this).all(), std::nullopt);
+            for (const CategoryEntity& category : listed) addChip(category.name, category.id);
+        }
+    }
+    for (QPushButton* chip : chipButtons_) {
+        const QString id = chip->property("categoryId").toString();
+        chip->setChecked(id.isEmpty() ? !inForce : inForce == id);
     }
 }
 
@@ -512,6 +536,8 @@ void AddOrderItemsScreen::refreshPanel() {
     int64_t units = 0;
     int64_t subtotalMinor = 0;
     QWidget* host = selectedEmpty_->parentWidget();
+    // Tab goes from the cards along the picked dishes' steps to the panel's submit.
+    QWidget* before = grid_;
     for (const ProductEntity& product : catalogue_->products()) {
         const int64_t quantity = selection_.quantityOf(product.id);
         if (quantity <= 0) continue;
@@ -545,6 +571,9 @@ void AddOrderItemsScreen::refreshPanel() {
         tileRow->addWidget(minus);
         tileRow->addWidget(count);
         tileRow->addWidget(plus);
+        QWidget::setTabOrder(before, minus);
+        QWidget::setTabOrder(minus, plus);
+        before = plus;
         connect(minus, &QToolButton::clicked, this,
                 [this, product] { _changeQuantity(product, -1); });
         connect(plus, &QToolButton::clicked, this,
@@ -552,6 +581,7 @@ void AddOrderItemsScreen::refreshPanel() {
         selectedList_->addWidget(tile);
         selectedTiles_ << tile;
     }
+    QWidget::setTabOrder(before, panelSubmit_);
     selectedEmpty_->setVisible(selectedTiles_.isEmpty());
     panelCount_->setText(selectedTiles_.isEmpty() ? t.noItemsYet() : t.itemsSelected(int(units)));
     subtotal_->setText(formatMoney(business_.currency, fromMinorUnits(subtotalMinor)));

@@ -136,6 +136,7 @@ private:
     QWidget* chipHost_;
     FlowLayout* chipFlow_;
     QList<QPushButton*> chipButtons_;
+    QStringList chipShape_;
     QStackedWidget* gridStack_;
     ProductGridModel* model_;
     CardGridView* grid_;

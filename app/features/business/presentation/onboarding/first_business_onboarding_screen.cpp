@@ -116,6 +116,8 @@ void FirstBusinessOnboardingScreen::buildPages() {
     adminName_ = admin->adminName();
     pin_ = admin->pin();
     confirmPin_ = admin->confirmPin();
+    // The last field's Enter creates, as the button after it does, with the same checks.
+    connect(confirmPin_, &QLineEdit::returnPressed, this, [this] { _submit(); });
     pages_->addWidget(admin);
 }
 

@@ -27,9 +27,11 @@ QToolButton* quantityButton(const AppColorScheme& p, AppIcon glyph, bool filled,
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
-                                         "border-radius: 8px; }")
-                              .arg((filled ? p.primary : p.primaryContainer).name()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; "
+                       "border-radius: 8px; }"
+                       "QToolButton:focus { border: 2px solid %2; }")
+            .arg((filled ? p.primary : p.primaryContainer).name(), p.onSurface.name()));
     return button;
 }
 

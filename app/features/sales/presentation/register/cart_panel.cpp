@@ -114,6 +114,8 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines' buttons are the stops, not the list that scrolls them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* lines = new QWidget(scroll_);
     linesLayout_ = new QVBoxLayout(lines);
     linesLayout_->setContentsMargins(0, 0, 0, 0);
@@ -310,13 +312,20 @@ void CartPanel::refreshLines() {
         const bool plusEnabled = !(enforce && limited && line.quantity >= available);
         tile->setLine(line, business_.currency, plusEnabled, touchLayout_);
     }
-    // The tiles' buttons act on whatever line each tile shows now.
+    // The tiles' buttons act on whatever line each tile shows now. Tab goes along them, line
+    // by line, from the clear button to the checkout.
+    QWidget* before = clearButton_;
     for (CartLineTile* tile : tiles_) {
         for (QToolButton* b : tile->findChildren<QToolButton*>()) b->disconnect(this);
         QPointer<CartLineTile> t(tile);
         auto plus = tile->findChild<QToolButton*>(QStringLiteral("cartLinePlus"));
         auto minus = tile->findChild<QToolButton*>(QStringLiteral("cartLineMinus"));
         auto remove = tile->findChild<QToolButton*>(QStringLiteral("cartLineRemove"));
+        for (QWidget* stop : {static_cast<QWidget*>(remove), static_cast<QWidget*>(minus),
+                              static_cast<QWidget*>(plus)}) {
+            QWidget::setTabOrder(before, stop);
+            before = stop;
+        }
         connect(plus, &QToolButton::clicked, this, [this, t] {
             if (t) onIncrement(t->productId());
         });
@@ -327,6 +336,7 @@ void CartPanel::refreshLines() {
             if (t) notifierOf(container_, posCartProvider).removeLine(t->productId());
         });
     }
+    QWidget::setTabOrder(before, checkoutButton_);
     if (lines.size() > linesSeen_) scheduleScrollToEnd();
     linesSeen_ = lines.size();
 }

@@ -524,15 +524,20 @@ void PosScreen::rebuildChips() {
     categoryChips_.clear();
     allChip_ = nullptr;
     if (chipCategories_.empty()) return;
+    // Tab goes from the search row along the chips to the cards.
+    QWidget* before = keyboardToggle_;
     auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setProperty("categoryId", id ? *id : QString());
-        connect(chip, &QAbstractButton::clicked, this, [this, id] {
+        connect(chip, &QAbstractButton::clicked, this, [this, id, chip] {
             catalogue_->selectCategory(id);
             refreshChips();
             refreshGrid();
-            focusSearchField();
+            // Chosen from the keyboard, the focus stays on the chip for the next Tab.
+            if (!chip->hasFocus()) focusSearchField();
         });
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
+        QWidget::setTabOrder(before, chip);
+        before = chip;
         chip->show();
     };
     const AppTheme theme = container_.read(appThemeProvider);

@@ -71,6 +71,11 @@ RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
     close_->setAutoRaise(true);
     close_->setToolTip(cancelText);
     close_->setIcon(appIcon(AppIcon::close, c.onPrimary, 22));
+    // On the coloured band the focus shows as a ring in the band's own text colour.
+    close_->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; "
+                                         "border-radius: 8px; padding: 4px; } "
+                                         "QToolButton:focus { border-color: %1; }")
+                              .arg(c.onPrimary.name()));
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close_, 0, Qt::AlignTop);
     column->addWidget(header);
@@ -79,6 +84,8 @@ RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The tiles are the stops, not the area that scrolls them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(scroll);
     grid_ = new QGridLayout(inner);
     grid_->setContentsMargins(20, 20, 20, 20);
@@ -88,13 +95,16 @@ RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
         tile->setObjectName(QStringLiteral("restaurantTableTile"));
         tile->setCursor(Qt::PointingHandCursor);
         // The height goes in the style sheet: a button's sizes from the style sheet replace
-        // a fixed height set on the widget when it is polished. 112 inside a 1 px border.
+        // a fixed height set on the widget when it is polished: 114 in all. With the focus the
+        // border takes its padding's pixel, so nothing moves.
         tile->setStyleSheet(
             QStringLiteral(
                 "#restaurantTableTile { background: %1; border: 1px solid %2; "
-                "border-radius: 14px; padding: 0px; min-height: 112px; max-height: 112px; } "
-                "#restaurantTableTile:hover { border-color: %3; }")
-                .arg(c.surfaceContainerLow.name(), c.outlineVariant.name(), c.primary.name()));
+                "border-radius: 14px; padding: 1px; min-height: 110px; max-height: 110px; } "
+                "#restaurantTableTile:hover { border-color: %3; } "
+                "#restaurantTableTile:focus { border: 2px solid %4; padding: 0px; }")
+                .arg(c.surfaceContainerLow.name(), c.outlineVariant.name(), c.primary.name(),
+                     c.onSurface.name()));
         auto* tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(8, 10, 8, 10);
         tileColumn->setSpacing(8);

@@ -1,0 +1,7 @@
+#pragma once
+
+class QAbstractButton;
+
+// Enter and Return press `button` while it has the focus, as Space does; a button outside a
+// dialog takes neither by itself.
+void pressOnEnter(QAbstractButton* button);
