@@ -20,10 +20,11 @@ class SaleDetailActions : public SalesHistoryFixture {
 protected:
     // Another till settled the sale a minute before this one, with one payment, and that
     // payment came with a pull: the detail is loaded again once one settling is kept.
-    void earlierSettlingArrives(SaleDetailScreen* detail, const QString& sale,
-                                const QString& method, int64_t minor) {
+    void earlierSettlingArrives(
+        SaleDetailScreen* detail, const QString& sale, const QString& method, int64_t minor,
+        balance_settlings::SettlingKind kind = balance_settlings::SettlingKind::balance) {
         const balance_settlings::Settling earlier{
-            QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99};
+            QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99, kind};
         exec(QStringLiteral("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, "
                             "sync_status) VALUES (?, ?, ?, ?, 'synced')"),
              {balance_settlings::paymentId(earlier, 0), sale, method, minor});
@@ -315,7 +316,8 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
 
     // Another till closed the same order a minute earlier, by card: the cash taken here is
     // set aside, and shown as such.
-    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 750);
+    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 750,
+                           balance_settlings::SettlingKind::closing);
     ASSERT_EQ(detail->presenter()->payments().size(), 1u);
     EXPECT_EQ(detail->presenter()->payments().front().methodName, QStringLiteral("Card"));
     auto* setAside = detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments"));

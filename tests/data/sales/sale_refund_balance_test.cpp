@@ -310,6 +310,25 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
             return balance_settlings::keepOneSettling(s, business, credit, clock->now());
         });
         EXPECT_EQ(setAside, asideIds.size());
+        if (!c.hereKept) {
+            // Not sent yet: they stay among the sale's rows for their push, out of its
+            // payments, and go once sent.
+            EXPECT_EQ(run([credit](DbSession& s) {
+                          return s.selectInt(
+                              "SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?",
+                              {credit});
+                      }),
+                      int64_t(1 + here.size() + thereIds.size()));
+            EXPECT_EQ(splits(credit).size(), size_t(1 + thereIds.size()));
+            for (const QString& id : here) {
+                exec("UPDATE sale_payment_splits SET sync_status = 'synced' WHERE id = ?", {id});
+            }
+            EXPECT_EQ(run([this, credit](DbSession& s) {
+                          return balance_settlings::keepOneSettling(s, business, credit,
+                                                                    clock->now());
+                      }),
+                      asideIds.size());
+        }
         int64_t sum = 0;
         QStringList left;
         for (const SalePaymentSplit& split : splits(credit)) {
