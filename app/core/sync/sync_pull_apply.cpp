@@ -5,7 +5,6 @@
 #include <QAnyStringView>
 #include <algorithm>
 
-#include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
@@ -392,8 +391,6 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     if (change.isDelete) {
         skippingRefused(s, change, out, [&] {
             entriesOfDeletedRowsPossible_ = true;
-            if (change.table == QLatin1String("sale_payment_splits"))
-                balance_settlings::keepDeletedPaymentInSight(s, businessId, change.rowId, now_);
             if (sync_row_store::applyDeleteFromPayload(s, businessId, change.table, change.rowId,
                                                        change.payload, now_, out.log)) {
                 out.touchedTables << change.table;

@@ -947,12 +947,18 @@ TEST_F(ConcurrentEditsTest, AnOrderClosedOnTwoTillsOwesWhatTheKeptClosingLeaves)
     };
 
     QDateTime at(QDate(2026, 12, 19), QTime(19, 0));
+    // Which till passes first; the till whose closing is set aside may pass twice before the
+    // other pulls, which then gets its payments and their deletion in one page.
+    enum class First { here, there, setAsideTwice };
     for (const Case& c : cases) {
-        for (const bool hereFirst : {true, false}) {
+        for (const First first : {First::here, First::there, First::setAsideTwice}) {
             for (const bool hereEarlier : {true, false}) {
+                const bool hereFirst =
+                    first == First::setAsideTwice ? !hereEarlier : first == First::here;
                 SCOPED_TRACE(
                     std::string(c.label) +
                     (hereFirst ? ", this till passes first" : ", the other passes first") +
+                    (first == First::setAsideTwice ? ", twice" : "") +
                     (hereEarlier ? ", this till closes earlier" : ", the other closes earlier"));
                 const QString order = await(t.db->run([prefs = t.preferences](DbSession& s) {
                     return SaleEngine(s, *prefs).completeSale(
@@ -985,6 +991,7 @@ TEST_F(ConcurrentEditsTest, AnOrderClosedOnTwoTillsOwesWhatTheKeptClosingLeaves)
                             engine.closeOpenOrder(kBusiness, payments, order);
                         }));
                 }
+                if (first == First::setAsideTwice) passOn(hereFirst);
                 rounds(hereFirst, 4);
 
                 const int64_t finalMinor = c.grown == Grown::nowhere ? 2000 : 3000;

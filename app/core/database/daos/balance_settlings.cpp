@@ -179,15 +179,11 @@ QStringList keepOneSettlingAfterPull(DbSession& s, const QString& businessId,
             }
         }
     };
-    // A deleted payment is found where it was kept in sight.
     forEachIdSlice(settlingIds, [&](const QStringList& slice) {
         std::vector<SqliteValue> args(slice.begin(), slice.end());
-        args.insert(args.end(), slice.begin(), slice.end());
-        const QString marks = sqlPlaceholders(slice.size());
-        take(s.select(QStringLiteral("SELECT sale_id FROM sale_payment_splits WHERE id IN (%1) "
-                                     "UNION SELECT sale_id FROM set_aside_payments WHERE id IN "
-                                     "(%1)")
-                          .arg(marks),
+        take(s.select(QStringLiteral("SELECT DISTINCT sale_id FROM sale_payment_splits WHERE id "
+                                     "IN (%1)")
+                          .arg(sqlPlaceholders(slice.size())),
                       args));
     });
     take(s.select(kSalesWithSentSetAside, {businessId}));
@@ -231,24 +227,6 @@ QStringList keepOneSettlingOfEachSale(DbSession& s, const QString& businessId,
         }
     }
     return changed;
-}
-
-bool keepDeletedPaymentInSight(DbSession& s, const QString& businessId, const QString& paymentId,
-                               const QDateTime& now) {
-    const std::optional<SettlingPayment> read = readPaymentId(paymentId);
-    if (!read) return false;
-    const std::vector<ResultRow> rows =
-        s.select(QStringLiteral("SELECT p.sale_id, p.method_name, p.amount FROM "
-                                "sale_payment_splits p JOIN sales s ON s.id = p.sale_id WHERE "
-                                "p.id = ? AND s.business_id = ?"),
-                 {paymentId, businessId});
-    if (rows.empty()) return false;
-    const ResultRow& row = rows.front();
-    s.execute(kKeepInSight,
-              {paymentId, businessId, textOf(row.find(QStringLiteral("sale_id"))),
-               textOf(row.find(QStringLiteral("method_name"))),
-               integerOf(row.find(QStringLiteral("amount"))), read->atMs, now.toSecsSinceEpoch()});
-    return true;
 }
 
 bool agreeWithKeptPayments(DbSession& s, const QString& saleId) {

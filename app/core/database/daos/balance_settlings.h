@@ -34,8 +34,8 @@ class DbSession;
 // server) on the server, and is kept in set_aside_payments on every device that held it:
 // the money that other till took is not counted twice, and is not lost without a trace for
 // the person who counts the day's takings. A payment not yet sent stays among the sale's
-// payments until it is, so that the other tills get it too; a device that pulls a payment
-// together with its deletion keeps it in sight likewise. The sale's paid amount, balance,
+// payments until it is, so that the other tills get it too (a pulled deletion of a payment
+// is not applied: each device sets the payment aside itself). The sale's paid amount, balance,
 // status and (for a sale that is not on credit) payment method are then made from the
 // payments kept, by agreeWithKeptPayments, the same on every device.
 namespace balance_settlings {
@@ -81,7 +81,7 @@ std::optional<SettlingPayment> readPaymentId(const QString& id);
 // or sent since (0 for a sale of another business or with one settling of each kind).
 int keepOneSettling(DbSession& s, const QString& businessId, const QString& saleId,
                     const QDateTime& now);
-// After a pull page: the sales of these payments (applied or deleted) and those whose set
+// After a pull page: the sales of these payments and those whose set
 // aside payments have been sent since are looked at as above, and every one of those and of
 // these sales that holds payments set aside is made to agree with its payments kept. The
 // sales changed.
@@ -92,10 +92,6 @@ QStringList keepOneSettlingAfterPull(DbSession& s, const QString& businessId,
 // payments set aside.
 QStringList keepOneSettlingOfEachSale(DbSession& s, const QString& businessId,
                                       const QDateTime& now);
-// A pulled deletion of a payment of a settling is another device setting it aside: the row
-// is kept in sight before it goes. Whether it was.
-bool keepDeletedPaymentInSight(DbSession& s, const QString& businessId, const QString& paymentId,
-                               const QDateTime& now);
 
 // The sale's paid amount (its payments kept), balance (what they leave of its final amount,
 // never below 0), payment status and, for a sale that is not on credit, payment method (the
