@@ -355,6 +355,38 @@ TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
     EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
 }
 
+// Another till closed the order a minute earlier for less (before it grew here): the sale
+// owes the rest, which is collected here like any balance.
+TEST_F(SaleDetailActions, CollectsWhatAnEarlierClosingElsewhereLeftOwing) {
+    const QString order = openOrder({{cake, QStringLiteral("Carrot cake"), 4.0, 3}});
+    SaleDetailScreen* detail = mountDetail(order);
+    ASSERT_EQ(failureOf(sales()->closeOpenOrder(business, {{QStringLiteral("Cash"), 12.0}}, order)),
+              "");
+    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 800,
+                           balance_settlings::SettlingKind::closing);
+    ASSERT_TRUE(detail->sale());
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 4.0);
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::partial);
+    EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")));
+
+    auto* collect = button<BusyButton>(detail, QStringLiteral("clearBalanceButton"));
+    ASSERT_NE(collect, nullptr);
+    collect->click();
+    settle();
+    auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+    ASSERT_NE(pay, nullptr);
+    pay->submitButton()->click();
+    EXPECT_TRUE(pumpUntil([this] { return !notice().isEmpty(); }));
+    waitLoaded(detail);
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+    EXPECT_DOUBLE_EQ(detail->sale()->paidAmount, 12.0);
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
+    EXPECT_EQ(detail->sale()->paymentMethod, QStringLiteral("Card 8.00 \u00B7 Cash 4.00"));
+    EXPECT_EQ(button<BusyButton>(detail, QStringLiteral("clearBalanceButton")), nullptr);
+    EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")))
+        << "the closing set aside stays in sight";
+}
+
 TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShowsTheirStatus) {
     const QString order = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 2}});
     exec(QStringLiteral("UPDATE sale_items SET item_status = 'ready' WHERE sale_id = ?"), {order});
