@@ -443,28 +443,35 @@ void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, OpenOrderCandidates&
 
 // A sale whose balance was settled, or whose order was closed, here and on another till
 // before either heard of the other holds the payments of both once the other's come: one
-// settling is kept, the same on every device, and the other's payments are set aside
-// (balance_settlings.h).
+// settling is kept, the same on every device, the other's payments are set aside
+// (balance_settlings.h), and the sale is made from the payments kept. A sale pulled again is
+// made so too.
 void keepOneSettlingOfPulledPayments(DbSession& s, const QString& businessId,
                                      const SyncIdGroups& applied, const QDateTime& now,
                                      AppliedPage& page) {
+    QStringList payments;
+    QStringList sales;
     for (const auto& [table, ids] : applied.entries()) {
-        if (table != QLatin1String("sale_payment_splits")) continue;
-        try {
-            const QStringList sales = s.transaction([&] {
-                return balance_settlings::keepOneSettlingForPayments(s, businessId, ids, now);
-            });
-            for (const QString& sale : sales) {
-                page.log << QStringLiteral(
-                                "Sale=%1 was settled on two devices: kept the earlier "
-                                "settling, set the other's payments aside")
-                                .arg(sale);
-            }
-            if (!sales.isEmpty()) addOnce(page.touched, table);
-        } catch (const std::exception& e) {
-            page.log << QStringLiteral("Settlings of pulled payments not checked: %1")
-                            .arg(errorDisplayText(e));
+        if (table == QLatin1String("sale_payment_splits")) payments << ids;
+        if (table == QLatin1String("sales")) sales << ids;
+    }
+    try {
+        const QStringList changed = s.transaction([&] {
+            return balance_settlings::keepOneSettlingAfterPull(s, businessId, payments, sales, now);
+        });
+        for (const QString& sale : changed) {
+            page.log << QStringLiteral(
+                            "Sale=%1 was settled on two devices: kept the earlier "
+                            "settling, set the other's payments aside")
+                            .arg(sale);
         }
+        if (!changed.isEmpty()) {
+            addOnce(page.touched, QStringLiteral("sale_payment_splits"));
+            addOnce(page.touched, QStringLiteral("sales"));
+        }
+    } catch (const std::exception& e) {
+        page.log << QStringLiteral("Settlings of pulled payments not checked: %1")
+                        .arg(errorDisplayText(e));
     }
 }
 

@@ -20,10 +20,11 @@ class SaleDetailActions : public SalesHistoryFixture {
 protected:
     // Another till settled the sale a minute before this one, with one payment, and that
     // payment came with a pull: the detail is loaded again once one settling is kept.
-    void earlierSettlingArrives(SaleDetailScreen* detail, const QString& sale,
-                                const QString& method, int64_t minor) {
+    void earlierSettlingArrives(
+        SaleDetailScreen* detail, const QString& sale, const QString& method, int64_t minor,
+        balance_settlings::SettlingKind kind = balance_settlings::SettlingKind::balance) {
         const balance_settlings::Settling earlier{
-            QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99};
+            QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch(), 99, kind};
         exec(QStringLiteral("INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, "
                             "sync_status) VALUES (?, ?, ?, ?, 'synced')"),
              {balance_settlings::paymentId(earlier, 0), sale, method, minor});
@@ -315,7 +316,8 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
 
     // Another till closed the same order a minute earlier, by card: the cash taken here is
     // set aside, and shown as such.
-    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 750);
+    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 750,
+                           balance_settlings::SettlingKind::closing);
     ASSERT_EQ(detail->presenter()->payments().size(), 1u);
     EXPECT_EQ(detail->presenter()->payments().front().methodName, QStringLiteral("Card"));
     auto* setAside = detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments"));
@@ -351,6 +353,38 @@ TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
                {order}),
         700);
     EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+}
+
+// Another till closed the order a minute earlier for less (before it grew here): the sale
+// owes the rest, which is collected here like any balance.
+TEST_F(SaleDetailActions, CollectsWhatAnEarlierClosingElsewhereLeftOwing) {
+    const QString order = openOrder({{cake, QStringLiteral("Carrot cake"), 4.0, 3}});
+    SaleDetailScreen* detail = mountDetail(order);
+    ASSERT_EQ(failureOf(sales()->closeOpenOrder(business, {{QStringLiteral("Cash"), 12.0}}, order)),
+              "");
+    earlierSettlingArrives(detail, order, QStringLiteral("Card"), 800,
+                           balance_settlings::SettlingKind::closing);
+    ASSERT_TRUE(detail->sale());
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 4.0);
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::partial);
+    EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")));
+
+    auto* collect = button<BusyButton>(detail, QStringLiteral("clearBalanceButton"));
+    ASSERT_NE(collect, nullptr);
+    collect->click();
+    settle();
+    auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+    ASSERT_NE(pay, nullptr);
+    pay->submitButton()->click();
+    EXPECT_TRUE(pumpUntil([this] { return !notice().isEmpty(); }));
+    waitLoaded(detail);
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+    EXPECT_DOUBLE_EQ(detail->sale()->paidAmount, 12.0);
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
+    EXPECT_EQ(detail->sale()->paymentMethod, QStringLiteral("Card 8.00 \u00B7 Cash 4.00"));
+    EXPECT_EQ(button<BusyButton>(detail, QStringLiteral("clearBalanceButton")), nullptr);
+    EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("saleSetAsidePayments")))
+        << "the closing set aside stays in sight";
 }
 
 TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShowsTheirStatus) {

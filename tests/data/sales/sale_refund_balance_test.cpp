@@ -310,6 +310,25 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
             return balance_settlings::keepOneSettling(s, business, credit, clock->now());
         });
         EXPECT_EQ(setAside, asideIds.size());
+        if (!c.hereKept) {
+            // Not sent yet: they stay among the sale's rows for their push, out of its
+            // payments, and go once sent.
+            EXPECT_EQ(run([credit](DbSession& s) {
+                          return s.selectInt(
+                              "SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?",
+                              {credit});
+                      }),
+                      int64_t(1 + here.size() + thereIds.size()));
+            EXPECT_EQ(splits(credit).size(), size_t(1 + thereIds.size()));
+            for (const QString& id : here) {
+                exec("UPDATE sale_payment_splits SET sync_status = 'synced' WHERE id = ?", {id});
+            }
+            EXPECT_EQ(run([this, credit](DbSession& s) {
+                          return balance_settlings::keepOneSettling(s, business, credit,
+                                                                    clock->now());
+                      }),
+                      asideIds.size());
+        }
         int64_t sum = 0;
         QStringList left;
         for (const SalePaymentSplit& split : splits(credit)) {
@@ -352,6 +371,58 @@ TEST_F(RefundsAndBalances, OfTwoSettlingsOfOneBalanceTheEarlierIsKept) {
         EXPECT_EQ(writtenRows(), rows);
         clock->advance(60 * 1000);
     }
+}
+
+// Of two closings of one order, the earlier is kept even when it paid less than the order
+// came to (it grew on the till whose closing is set aside): the sale owes the rest, under
+// the kept closing's method. A balance paid then stands and names itself; another till's
+// payment of the same balance competes with it, and the later is set aside.
+TEST_F(RefundsAndBalances, AKeptClosingThatPaysLessLeavesABalanceThatCanBePaid) {
+    using balance_settlings::SettlingKind;
+    const QString order = openOrder({{addProduct({.tracksStock = false}), 3, 10.00}});
+    await(dao->closeOpenOrder(business, {{"Cash", 30}}, order));
+    const int64_t at = clock->now().toMSecsSinceEpoch();
+    const auto arrives = [&](int64_t atMs, SettlingKind kind, const QString& method,
+                             int64_t minor) {
+        exec(
+            "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount, sync_status) "
+            "VALUES (?, ?, ?, ?, 'synced')",
+            {balance_settlings::paymentId({atMs, 5, kind}, 0), order, method, minor});
+        return run([this, order](DbSession& s) {
+            return balance_settlings::keepOneSettling(s, business, order, clock->now());
+        });
+    };
+    const auto facts = [this, order] {
+        const Sale held = sale(order);
+        QStringList payments;
+        for (const SalePaymentSplit& split : splits(order))
+            payments << QStringLiteral("%1 %2").arg(split.methodName()).arg(split.amount());
+        payments.sort();
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(held.paidAmount())
+            .arg(held.balanceAmount())
+            .arg(held.paymentStatus(), held.paymentMethod(), payments.join(','));
+    };
+
+    EXPECT_EQ(arrives(at - 60000, SettlingKind::closing, "Card", 2000), 1);
+    EXPECT_EQ(facts(), "20|10|partial|Card|Card 20");
+    // A balance of another kind than a closing: the earlier closing has no say over it.
+    clock->advance(60 * 1000);
+    await(dao->clearBalance(business, {{"Cash", 10}}, order));
+    EXPECT_EQ(facts(), "30|0|paid|Card 20.00 \u00B7 Cash 10.00|Card 20,Cash 10");
+    EXPECT_EQ(run([this, order](DbSession& s) {
+                  return balance_settlings::keepOneSettling(s, business, order, clock->now());
+              }),
+              0);
+    EXPECT_EQ(arrives(clock->now().toMSecsSinceEpoch() + 1000, SettlingKind::balance, "Card", 1000),
+              1);
+    EXPECT_EQ(facts(), "30|0|paid|Card 20.00 \u00B7 Cash 10.00|Card 20,Cash 10");
+    const auto aside =
+        run([order](DbSession& s) { return balance_settlings::setAsidePayments(s, order); });
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_EQ(aside[0].methodName, "Cash") << "the closing made here";
+    EXPECT_DOUBLE_EQ(aside[0].amount, 30);
+    EXPECT_EQ(aside[1].methodName, "Card") << "the other till's payment of the balance";
 }
 
 // Settlings of the same moment: the one with the smaller key is kept, whichever device

@@ -1,4 +1,6 @@
 #include <functional>
+#include <numeric>
+#include <tuple>
 
 #include "core/database/daos/sale_engine.h"
 #include "core/database/daos/sale_queries.h"
@@ -194,6 +196,19 @@ protected:
         server.releaseHeld();
         waitFor(here);
         waitFor(there);
+    }
+    // The other till's app stops and starts again on its own files.
+    void restartOther() {
+        if (otherEngine) {
+            otherEngine->stop();
+            ASSERT_TRUE(waitUntil([this] { return !otherEngine->isRunning(); }));
+            otherEngine.reset();
+        }
+        await(other.db->run([](DbSession&) {}));
+        other.db.reset();
+        other.preferences = std::make_shared<PreferencesStore>(other.dir.file("preferences.json"));
+        other.db = std::make_shared<AppDatabase>(other.dir.file("tallymar.db.sqlite"),
+                                                 other.preferences, other.clock);
     }
     // Passes of tills started together go on until the tills agree, at most so many.
     static constexpr int kPassesUntilAgreed = 10;
@@ -829,7 +844,9 @@ TEST_F(ConcurrentEditsTest, AnOpenOrderClosedOnTwoTillsIsPaidOnce) {
                     // that made it; on the other only when that one heard of it.
                     const auto shown = await(till->db->run([order](DbSession& s) {
                         QStringList out;
-                        for (const auto& p : SaleQueries(s).saleDetail(order)->setAside)
+                        const std::optional<SaleDetailRecord> detail =
+                            SaleQueries(s).saleDetail(order);
+                        for (const auto& p : detail->setAside)
                             out << QStringLiteral("%1 %2")
                                        .arg(p.methodName)
                                        .arg(toMinorUnits(p.amount));
@@ -840,6 +857,165 @@ TEST_F(ConcurrentEditsTest, AnOpenOrderClosedOnTwoTillsIsPaidOnce) {
                     if (till == (hereEarlier ? &other : &t) || !shown.isEmpty())
                         EXPECT_EQ(shown, lost) << (till == &t ? "this till" : "the other till");
                 }
+            }
+        }
+    }
+}
+
+// Both tills close one open order before either hears of the other, the order having grown
+// on one of them first (or on neither), each with payments of its own, one or two. Every
+// till and the server end with the earlier closing's payments and a sale that owes what they
+// leave of its final amount, under a method that names them; both tills show the other
+// closing as set aside. A balance collected afterwards on either till then stands
+// everywhere, also after the other till restarts. In either order of the clocks and the
+// passes.
+TEST_F(ConcurrentEditsTest, AnOrderClosedOnTwoTillsOwesWhatTheKeptClosingLeaves) {
+    shopOnBothTills({"p1"});
+    enum class Grown { nowhere, here, there };
+    struct Case {
+        const char* label;
+        Grown grown;  // one more unit of 10.00 on that till before it closes
+        Payments here;
+        Payments there;
+    };
+    const Case cases[] = {
+        {"not grown, one payment each", Grown::nowhere, {{"Cash", 20}}, {{"Card", 20}}},
+        {"grown here, one payment here, two there",
+         Grown::here,
+         {{"Card", 30}},
+         {{"Cash", 12}, {"Card", 8}}},
+        {"grown there, two payments here, one there",
+         Grown::there,
+         {{"Cash", 15}, {"Card", 5}},
+         {{"Card", 30}}},
+    };
+    // The sale as a till holds it: payments kept, paid, balance, status and method.
+    const auto saleFacts = [](TestDb& till, const QString& sale) {
+        return till.text(QStringLiteral("SELECT final_amount || '|' || paid_amount || '|' || "
+                                        "balance_amount || '|' || payment_status || '|' || "
+                                        "payment_method FROM sales WHERE id = ?"),
+                         {sale});
+    };
+    const auto expectedFacts = [](int64_t finalMinor, const Payments& kept) {
+        const int64_t paid = toMinorUnits(
+            std::accumulate(kept.begin(), kept.end(), 0.0,
+                            [](double sum, const PaymentSplitDraft& p) { return sum + p.amount; }));
+        const int64_t balance = std::max<int64_t>(finalMinor - paid, 0);
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(finalMinor)
+            .arg(paid)
+            .arg(balance)
+            .arg(balance == 0 ? "paid" : "partial")
+            .arg(SaleEngine::paymentMethodSummary(kept));
+    };
+    const auto serverSaleFacts = [this](const QString& sale) {
+        const Json* row = serverRow("sales", sale);
+        if (!row) return QStringLiteral("<missing>");
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(std::llround(row->value("final_amount", -1.0) * 100))
+            .arg(std::llround(row->value("paid_amount", -1.0) * 100))
+            .arg(std::llround(row->value("balance_amount", -1.0) * 100))
+            .arg(QString::fromStdString(row->value("payment_status", std::string())))
+            .arg(QString::fromStdString(row->value("payment_method", std::string())));
+    };
+    const auto shownAside = [](TestDb& till, const QString& sale) {
+        return await(till.db->run([sale](DbSession& s) {
+            QStringList out;
+            const std::optional<SaleDetailRecord> detail = SaleQueries(s).saleDetail(sale);
+            for (const auto& p : detail->setAside)
+                out << QStringLiteral("%1 %2").arg(p.methodName).arg(toMinorUnits(p.amount));
+            out.sort();
+            return out;
+        }));
+    };
+    const auto expectEverywhere = [&](const QString& order, int64_t finalMinor,
+                                      const Payments& kept, const Payments& aside) {
+        for (TestDb* till : {&t, &other}) {
+            const std::string who = till == &t ? "this till" : "the other till";
+            EXPECT_EQ(heldFacts(*till, order), facts(kept)) << who;
+            EXPECT_EQ(saleFacts(*till, order), expectedFacts(finalMinor, kept)) << who;
+            EXPECT_EQ(shownAside(*till, order), facts(aside)) << who;
+        }
+        EXPECT_EQ(serverFacts(order), facts(kept));
+        EXPECT_EQ(serverSaleFacts(order), expectedFacts(finalMinor, kept));
+    };
+    const auto rounds = [this](bool hereFirst, int n) {
+        for (int round = 0; round < n; ++round) {
+            passOn(hereFirst);
+            passOn(!hereFirst);
+        }
+    };
+
+    QDateTime at(QDate(2026, 12, 19), QTime(19, 0));
+    // Which till passes first; the till whose closing is set aside may pass twice before the
+    // other pulls, which then gets its payments and their deletion in one page.
+    enum class First { here, there, setAsideTwice };
+    for (const Case& c : cases) {
+        for (const First first : {First::here, First::there, First::setAsideTwice}) {
+            for (const bool hereEarlier : {true, false}) {
+                const bool hereFirst =
+                    first == First::setAsideTwice ? !hereEarlier : first == First::here;
+                SCOPED_TRACE(
+                    std::string(c.label) +
+                    (hereFirst ? ", this till passes first" : ", the other passes first") +
+                    (first == First::setAsideTwice ? ", twice" : "") +
+                    (hereEarlier ? ", this till closes earlier" : ", the other closes earlier"));
+                const QString order = await(t.db->run([prefs = t.preferences](DbSession& s) {
+                    return SaleEngine(s, *prefs).completeSale(
+                        {.businessId = kBusiness,
+                         .lines = {{"p1", 2, 10.0}},
+                         .itemStatus = KitchenItemStatus::newItem,
+                         .orderStatus = QStringLiteral("open"),
+                         .tableName = QStringLiteral("Table 4"),
+                         .tableNumber = 4});
+                }));
+                runOwnPass();
+                runOtherPass();
+                ASSERT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ? AND "
+                                      "order_status = 'open'",
+                                      {order}),
+                          2000);
+
+                at = at.addSecs(3600);
+                (hereEarlier ? t : other).clock->set(at);
+                (hereEarlier ? other : t).clock->set(at.addSecs(60));
+                for (auto [till, payments, grows] :
+                     {std::tuple{&t, c.here, c.grown == Grown::here},
+                      std::tuple{&other, c.there, c.grown == Grown::there}}) {
+                    await(till->db->run(
+                        [prefs = till->preferences, order, payments, grows](DbSession& s) {
+                            SaleEngine engine(s, *prefs);
+                            if (grows)
+                                engine.addItemsToOpenOrder(false, kBusiness, {{"p1", 1, 10.0}},
+                                                           order, std::nullopt);
+                            engine.closeOpenOrder(kBusiness, payments, order);
+                        }));
+                }
+                if (first == First::setAsideTwice) passOn(hereFirst);
+                rounds(hereFirst, 4);
+
+                const int64_t finalMinor = c.grown == Grown::nowhere ? 2000 : 3000;
+                const Payments& kept = hereEarlier ? c.here : c.there;
+                const Payments& aside = hereEarlier ? c.there : c.here;
+                expectEverywhere(order, finalMinor, kept, aside);
+
+                // What the kept closing left is collected on one till; the other restarts
+                // before it hears of it.
+                const int64_t owed =
+                    other.count("SELECT balance_amount FROM sales WHERE id = ?", {order});
+                if (owed == 0) continue;
+                TestDb& collector = hereFirst ? t : other;
+                const Payments collected = {{QStringLiteral("Cash"), fromMinorUnits(owed)}};
+                for (TestDb* till : {&t, &other}) till->clock->set(at.addSecs(600));
+                await(collector.db->run(
+                    [prefs = collector.preferences, order, collected](DbSession& s) {
+                        SaleEngine(s, *prefs).clearBalance(kBusiness, collected, order);
+                    }));
+                restartOther();
+                rounds(hereFirst, 3);
+                Payments all = kept;
+                all.insert(all.end(), collected.begin(), collected.end());
+                expectEverywhere(order, finalMinor, all, aside);
             }
         }
     }

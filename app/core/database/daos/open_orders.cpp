@@ -168,7 +168,7 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
         checkSettlingSize(payments);
         // Two tills may close one order before either hears of the other: the closing's
         // payments are one settling, so every device keeps one closing's payments.
-        insertSettlingPayments(saleId, payments);
+        insertSettlingPayments(saleId, payments, balance_settlings::SettlingKind::closing);
         SalesCompanion::Fields closed;
         closed.paymentMethod = paymentMethodSummary(payments);
         closed.paidAmount = sale.finalAmount();

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/database/daos/balance_settlings.h"
 #include "core/database/db_session.h"
 #include "core/database/kitchen_item_status.h"
 #include "core/database/payment_split_draft.h"
@@ -74,6 +75,9 @@ public:
     // as a plain read and write. True when the sale's totals were rewritten.
     bool reconcileOpenOrderTotals(const QString& businessId, const QString& saleId);
 
+    // The payment method text of a sale paid with these payments, in this order.
+    static QString paymentMethodSummary(const std::vector<PaymentSplitDraft>& payments);
+
 private:
     QDateTime now() const;
     std::optional<Product> productOfBusiness(const QString& productId, const QString& businessId);
@@ -101,14 +105,14 @@ private:
     // Checks each payment's name and amount and adds them up in minor units.
     static int64_t paymentMinorUnits(const std::vector<PaymentSplitDraft>& payments);
     static void validatePaymentSplits(const std::vector<PaymentSplitDraft>& payments, double total);
-    static QString paymentMethodSummary(const std::vector<PaymentSplitDraft>& payments);
     // Refuses more payments than one settling can name (balance_settlings.h).
     static void checkSettlingSize(const std::vector<PaymentSplitDraft>& payments);
     // Writes the payments of one settling of the sale (a balance paid, an order closed) with
     // the ids that make them one unit, so a device that also holds another till's settling
     // of the same sale keeps one of the two whole, the same one everywhere.
     void insertSettlingPayments(const QString& saleId,
-                                const std::vector<PaymentSplitDraft>& payments);
+                                const std::vector<PaymentSplitDraft>& payments,
+                                balance_settlings::SettlingKind kind);
     BusinessDevice ensureDefaultDeviceForBusiness(const QString& businessId);
     static QString nextDeviceCode(const QStringList& codes);
     BusinessDevice createBusinessDevice(const QString& businessId, const QString& deviceCode);

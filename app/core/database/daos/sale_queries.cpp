@@ -64,9 +64,11 @@ std::vector<SaleItem> SaleQueries::itemsForSale(const QString& saleId) {
 }
 
 std::vector<SalePaymentSplit> SaleQueries::paymentSplitsForSale(const QString& saleId) {
+    // A payment set aside here that waits to be sent is no longer the sale's.
     return session_.selectRows<SalePaymentSplit>(
-        QStringLiteral("SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
-        {saleId});
+        QStringLiteral("SELECT * FROM sale_payment_splits WHERE sale_id = ? AND id NOT IN "
+                       "(SELECT id FROM set_aside_payments WHERE sale_id = ?) ORDER BY id ASC"),
+        {saleId, saleId});
 }
 
 std::vector<Sale> SaleQueries::closedSalesForBusiness(const QString& businessId) {

@@ -78,12 +78,15 @@ void SaleEngine::clearBalance(const QString& businessId,
             storedMinor += amount;
             stored.push_back({payments[i].methodName, fromMinorUnits(amount)});
         }
-        insertSettlingPayments(saleId, stored);
+        insertSettlingPayments(saleId, stored, balance_settlings::SettlingKind::balance);
         SalesCompanion::Fields settled;
         settled.paidAmount = sale.finalAmount();
         settled.balanceAmount = 0.0;
         settled.paymentStatus = QStringLiteral("paid");
         session_.update(SalesCompanion(settled), QStringLiteral("id = ?"), {saleId});
+        // What a closing set aside on another till left owing: the sale is made from its
+        // payments kept, as every device makes it.
+        balance_settlings::agreeWithKeptPayments(session_, saleId);
     });
 }
 
@@ -95,8 +98,9 @@ void SaleEngine::checkSettlingSize(const std::vector<PaymentSplitDraft>& payment
 }
 
 void SaleEngine::insertSettlingPayments(const QString& saleId,
-                                        const std::vector<PaymentSplitDraft>& payments) {
-    const balance_settlings::Settling settling = balance_settlings::newSettling(now());
+                                        const std::vector<PaymentSplitDraft>& payments,
+                                        balance_settlings::SettlingKind kind) {
+    const balance_settlings::Settling settling = balance_settlings::newSettling(now(), kind);
     for (size_t i = 0; i < payments.size(); ++i) {
         SalePaymentSplitsCompanion::InsertFields withId;
         withId.id = balance_settlings::paymentId(settling, int(i));

@@ -78,8 +78,11 @@ bool SaleDetailPresenter::addingAllowed() const {
 }
 
 bool SaleDetailPresenter::balanceShown() const {
+    // A closed sale not on credit owes something only when the closing kept, made on another
+    // till, paid less than the order came to here.
     return sale_ &&
-           (sale_->orderStatus == SaleOrderStatus::open || sale_->saleType == SaleType::credit) &&
+           (sale_->orderStatus == SaleOrderStatus::open || sale_->saleType == SaleType::credit ||
+            !setAside_.empty()) &&
            sale_->balanceAmount > 0.005;
 }
 
