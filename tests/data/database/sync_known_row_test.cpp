@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
 #include "support/database_fixture.h"
 
 namespace {
@@ -32,12 +32,12 @@ std::optional<int64_t> knownPriceAfter(const char* sql, bool asServerCopy) {
             "INSERT INTO products (id, business_id, name, price, stock_qty, created_at, "
             "updated_at, sync_status) VALUES ('p1', 'b1', 'Cake', 150, 9, 100, 100, 'synced')"));
         {
-            std::optional<sync_pushed_values::ServerCopyWrites> serverCopy;
+            std::optional<sync_replaced_values::ServerCopyWrites> serverCopy;
             if (asServerCopy) serverCopy.emplace(s);
             s.execute(QString::fromUtf8(sql));
         }
         const auto known =
-            sync_pushed_values::known(s, QStringLiteral("products"), QStringLiteral("p1"));
+            sync_replaced_values::known(s, QStringLiteral("products"), QStringLiteral("p1"));
         if (!known) return std::nullopt;
         const SqliteValue price = known->value(QStringLiteral("price"));
         const auto* value = std::get_if<int64_t>(&price);
