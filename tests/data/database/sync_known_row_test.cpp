@@ -55,3 +55,41 @@ TEST(SyncKnownRowTest, TakesTheServerRowOnlyAtAnEditOfAPushedColumn) {
 }
 
 }  // namespace
+
+// The row as the server had it, taken at an edit, is the file's: a till closed between the
+// edit and its push still has it when it opens the file again; a pull's writes in the next
+// run take nothing.
+TEST(SyncKnownRowTest, TheServerRowTakenAtAnEditOutlivesARestart) {
+    DatabaseFixture f;
+    await(f.db->run([](DbSession& s) {
+        s.execute(
+            QStringLiteral("INSERT INTO businesses (id, name, created_at, sync_status) "
+                           "VALUES ('b1', 'Shop', 100, 'synced')"));
+        for (const char* id : {"p1", "p2"}) {
+            s.execute(QStringLiteral(
+                          "INSERT INTO products (id, business_id, name, price, stock_qty, "
+                          "created_at, updated_at, sync_status) VALUES (?, 'b1', 'Cake', 150, 9, "
+                          "100, 100, 'synced')"),
+                      {QString::fromLatin1(id)});
+        }
+        s.execute(QStringLiteral("UPDATE products SET price = 200 WHERE id = 'p1'"));
+    }));
+    f.db.reset();
+    f.db = std::make_unique<AppDatabase>(f.path, f.preferences);
+    const auto knownPrices = await(f.db->run([](DbSession& s) {
+        {
+            sync_replaced_values::ServerCopyWrites serverCopy(s);
+            s.execute(QStringLiteral("UPDATE products SET price = 300 WHERE id = 'p2'"));
+        }
+        QStringList out;
+        for (const char* id : {"p1", "p2"}) {
+            const auto known =
+                sync_replaced_values::known(s, QStringLiteral("products"), QString::fromLatin1(id));
+            const SqliteValue price = known ? known->value(QStringLiteral("price")) : SqliteValue();
+            const auto* value = std::get_if<int64_t>(&price);
+            out << (value ? QString::number(*value) : QStringLiteral("none"));
+        }
+        return out;
+    }));
+    EXPECT_EQ(knownPrices, (QStringList{"150", "none"}));
+}
