@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <functional>
 
 #include "core/database/daos/sale_engine.h"
@@ -195,24 +196,42 @@ protected:
         waitFor(here);
         waitFor(there);
     }
-    // The till closed and started again on its own file: a new connection, a new engine.
-    void restart(TestDb& till, std::shared_ptr<SyncService>& tillEngine,
-                 const SyncServiceOptions& tillOptions) {
+    // The till closed: its engine stopped and let go, its database closed.
+    void close(TestDb& till, std::shared_ptr<SyncService>& tillEngine) {
         if (tillEngine) {
             tillEngine->stop();
             ASSERT_TRUE(waitUntil([&] { return !tillEngine->isRunning(); }));
             tillEngine.reset();
         }
         till.db.reset();
+    }
+    // The till started again on its own file: a new connection, a new engine.
+    void open(TestDb& till, std::shared_ptr<SyncService>& tillEngine,
+              const SyncServiceOptions& tillOptions) {
         till.db = std::make_shared<AppDatabase>(till.dir.file("tallymar.db.sqlite"),
                                                 till.preferences, till.clock);
         tillEngine = SyncService::create(till.db, tillOptions);
+    }
+    void restart(TestDb& till, std::shared_ptr<SyncService>& tillEngine,
+                 const SyncServiceOptions& tillOptions) {
+        close(till, tillEngine);
+        open(till, tillEngine, tillOptions);
+    }
+    // A run of the app of its own, in a process of its own, on the closed till's files: it
+    // makes the edit and ends.
+    static void editInARunOfItsOwn(TestDb& till, const QString& statement) {
+        QProcess run;
+        run.start(
+            QStringLiteral(TALLYMAR_TILL_EDIT_CHILD),
+            {till.dir.file("tallymar.db.sqlite"), till.dir.file("preferences.json"), statement});
+        ASSERT_TRUE(run.waitForFinished(60000)) << "the run did not end";
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.readAllStandardOutput().trimmed(), "edited");
     }
     SyncServiceOptions patient(SyncServiceOptions o) {
         o.timeouts = SyncTimeouts{};
         return o;
     }
-    void restartThisTill() { restart(t, engine, patient(options())); }
     void restartOtherTill() { restart(other, otherEngine, patient(otherOptions())); }
     // Passes of tills started together go on until the tills agree, at most so many.
     static constexpr int kPassesUntilAgreed = 10;
@@ -485,18 +504,15 @@ TEST_F(ConcurrentEditsTest, APushWhoseAnswersWereLostLetsALaterChangeElsewhereSt
 }
 
 // Each till changes its own column of a product, one renaming it and the other repricing it,
-// in one run of the app; both tills are then closed and started again (a power cut, a till
-// closed for the night), and their start-up passes start together, their pushes held and
-// let go back to back, so the later whole row sets the earlier till's column back on the
-// server. The earlier till still knows what its push replaced and brings its change back:
-// the tills agree on both changes. Twenty trials, the two columns taking turns on each till.
+// in a run of the app of its own, a process that then ends (a till closed for the night, a
+// power cut); the tills are started again on their files and their start-up passes start
+// together, their pushes held and let go back to back, so the later whole row sets the
+// earlier till's column back on the server. The earlier till still knows what its push
+// replaced and brings its change back: the tills agree on both changes. Twenty trials, the
+// two columns taking turns on each till.
 TEST_F(ConcurrentEditsTest, TillsRestartedBetweenTheirEditsAndPassesKeepEveryChange) {
-    const Edit rename = [](TestDb& d, const QString& p) {
-        d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
-    };
-    const Edit reprice = [](TestDb& d, const QString& p) {
-        d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
-    };
+    const QString rename = QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = '%1'");
+    const QString reprice = QStringLiteral("UPDATE products SET price = 1475 WHERE id = '%1'");
     const QString expected = QStringLiteral("Green tea|SKU-0|1475");
     constexpr int kTrials = 20;
     QStringList products;
@@ -507,11 +523,14 @@ TEST_F(ConcurrentEditsTest, TillsRestartedBetweenTheirEditsAndPassesKeepEveryCha
         const QString p = products[trial];
         SCOPED_TRACE("trial " + std::to_string(trial));
         const bool renameHere = trial % 2 == 0;
-        (renameHere ? rename : reprice)(t, p);
-        (renameHere ? reprice : rename)(other, p);
-        const QString thereAlone = productFacts(other, p);
-        restartThisTill();
-        restartOtherTill();
+        close(t, engine);
+        close(other, otherEngine);
+        editInARunOfItsOwn(t, (renameHere ? rename : reprice).arg(p));
+        editInARunOfItsOwn(other, (renameHere ? reprice : rename).arg(p));
+        const QString thereAlone =
+            renameHere ? QStringLiteral("Tea|SKU-0|1475") : QStringLiteral("Green tea|SKU-0|1250");
+        open(t, engine, patient(options()));
+        open(other, otherEngine, patient(otherOptions()));
         passTogether(Pushes::backToBack, /*startup=*/true);
         ASSERT_EQ(serverProductFacts(p), thereAlone) << "the pushes did not land in the order held";
         const auto agreed = [&] {
