@@ -67,8 +67,9 @@ public:
     }
 
 private:
-    // The connection's memory of pushed columns is made of TEMP triggers that watch every
-    // update; without them the same writes cost what they did before the memory.
+    // The memory of pushed columns is fed by TEMP triggers of the connection that watch every
+    // update and write into the file; without them the same writes cost what they did before
+    // the memory.
     static void dropMemoryTriggers(DbSession& s) {
         for (const ResultRow& row : s.select(QStringLiteral(
                  "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND (name LIKE "

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/database/daos/business_dao.h"
+#include "core/database/schema_creation.h"
 #include "reliability/support/database_snapshot.h"
 #include "sync/engine/sync_engine_fixture.h"
 
@@ -369,14 +370,19 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
     engine = SyncService::create(t.db, fuzzOptions());
 
     // The server may change the fuzzed business's rows (that is what a pull is for), and
-    // sync marks anywhere; the other business's rows may not change, move or vanish.
+    // sync marks and the memory of pushes anywhere; the other business's rows may not change,
+    // move or vanish.
     const QString ofB1Sale =
         QStringLiteral("sale_id IN (SELECT id FROM sales WHERE business_id = 'b1')");
+    QStringList bookkeeping = {
+        QStringLiteral("sync_states"), QStringLiteral("sync_changed_columns"),
+        QStringLiteral("sync_replaced_values"), QStringLiteral("sync_unanswered_pushes")};
+    for (const QString& table : syncPendingTriggerTables()) bookkeeping << "sync_known_" + table;
     const SnapshotScope scope{
         QStringLiteral("business_id = 'b1'"),
         {QStringLiteral("sync_status"), QStringLiteral("businesses.sync_enabled"),
          QStringLiteral("businesses.sync_code")},
-        {QStringLiteral("sync_states"), QStringLiteral("sync_changed_columns")},
+        bookkeeping,
         {{QStringLiteral("businesses"), QStringLiteral("id = 'b1'")},
          {QStringLiteral("sale_items"), ofB1Sale},
          {QStringLiteral("sale_payment_splits"), ofB1Sale}}};

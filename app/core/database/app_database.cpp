@@ -9,18 +9,23 @@
 #include "core/database/schema_creation.h"
 #include "core/database/schema_upgrade.h"
 #include "core/database/secondary_indexes.h"
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
+#include "core/database/sync_unanswered_pushes.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/database_file_errors.h"
 
 namespace {
 
-// What every open makes sure of: the indexes in the file, and the sync's memory of what it
-// pushed, which lives on the connection.
+// What every open makes sure of: the indexes in the file, the triggers that feed the sync's
+// memory of what it pushed, which belong to the connection, and that memory without what an
+// earlier run left of it that nothing can use any more.
 void prepareOpenedFile(DbSession& s) {
     createSecondaryIndexes(s);
-    sync_pushed_values::ensure(s);
+    sync_replaced_values::ensure(s);
+    const qint64 nowMs = s.clock().now().toMSecsSinceEpoch();
+    sync_replaced_values::dropLeftovers(s, nowMs);
+    sync_unanswered_pushes::dropExpired(s, nowMs);
 }
 
 }  // namespace

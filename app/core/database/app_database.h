@@ -65,7 +65,7 @@ class StockAdjustmentDao;
 // reference is let go, is the shutdown rule in database_worker.h.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 33;
+    static constexpr int schemaVersion = 34;
 
     using FileChecks = DatabaseCore::FileChecks;
 

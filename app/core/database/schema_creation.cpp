@@ -4,6 +4,8 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/secondary_indexes.h"
 #include "core/database/sync_changed_columns.h"
+#include "core/database/sync_replaced_values.h"
+#include "core/database/sync_unanswered_pushes.h"
 
 const QStringList& syncPendingTriggerTables() {
     static const QStringList tables = {
@@ -106,6 +108,11 @@ void ensureSetAsidePayments(DbSession& session) {
     session.execute(setAsidePaymentsTableStatement());
 }
 
+void ensureSyncPushMemory(DbSession& session) {
+    sync_replaced_values::ensureTables(session);
+    sync_unanswered_pushes::ensureTable(session);
+}
+
 void createSchema(DbSession& session) {
     for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
     createSyncPendingTriggers(session);
@@ -113,5 +120,6 @@ void createSchema(DbSession& session) {
     ensureSyncOrderBookkeeping(session);
     ensureProductImportJournal(session);
     ensureSetAsidePayments(session);
+    ensureSyncPushMemory(session);
     createSecondaryIndexes(session);
 }

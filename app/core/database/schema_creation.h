@@ -37,3 +37,6 @@ void ensureSyncTombstonesTable(DbSession& session);
 void ensureSyncOrderBookkeeping(DbSession& session);
 void ensureProductImportJournal(DbSession& session);
 void ensureSetAsidePayments(DbSession& session);
+// The sync's memory of its pushes: the values they replaced and the rows sent without an
+// answer (sync_replaced_values.h, sync_unanswered_pushes.h), kept across restarts.
+void ensureSyncPushMemory(DbSession& session);

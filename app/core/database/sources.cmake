@@ -166,10 +166,12 @@ tallymar_data_sources(
   sync_changed_columns.h
   sync_push_guard.cpp
   sync_push_guard.h
-  sync_pushed_values.cpp
-  sync_pushed_values.h
+  sync_replaced_values.cpp
+  sync_replaced_values.h
   sync_status.cpp
   sync_status.h
+  sync_unanswered_pushes.cpp
+  sync_unanswered_pushes.h
   table_update.cpp
   table_update.h
   unfinished_join_rows.cpp

@@ -9,7 +9,8 @@
 #include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/database/sync_push_guard.h"
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
+#include "core/database/sync_unanswered_pushes.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
@@ -598,6 +599,7 @@ void SyncBookkeeping::wipeAllUserData(DbSession& s) {
             s.execute(QStringLiteral("DELETE FROM %1").arg(table));
         }
         sync_push_guard::clear(s);
-        sync_pushed_values::clear(s);
+        sync_replaced_values::clear(s);
+        sync_unanswered_pushes::clear(s);
     });
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
+#include "core/database/sync_unanswered_pushes.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/sqlite_exception.h"
 #include "core/sync/sync_parked_changes.h"
@@ -237,7 +239,8 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
       entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)),
       serverCopy_(s),
-      pushed_(sync_pushed_values::live(s, now_.toMSecsSinceEpoch())) {}
+      mayHoldUnanswered_(sync_unanswered_pushes::anyRemembered(s)),
+      pushed_(sync_replaced_values::live(s, now_.toMSecsSinceEpoch())) {}
 
 PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
     const bool mayBeParent = !change.isDelete && (change.table == QLatin1String("sales") ||
@@ -320,7 +323,7 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     }
     // Everything the tests below ask of the local row, in one read.
     if (knownAbsent) absentOfTable->erase(absentAt);
-    const sync_row_store::LocalRow local =
+    sync_row_store::LocalRow local =
         knownAbsent ? sync_row_store::LocalRow{}
                     : sync_row_store::readLocalRow(s, change.table, change.rowId);
     const bool forBusiness = change.isDelete ? isDeleteForBusiness(businessId, change)
@@ -349,11 +352,35 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     out.openOrderCandidate = openOrderCandidate(s, change);
     // A newer change of the row than the copy kept aside, if any.
     if (mayHoldParked_) sync_parked_changes::drop(s, businessId, change.table, change.rowId);
-    std::vector<sync_pushed_values::Entry> stale;
+    // This till's own copy of a push whose answer was lost: the push landed. A row not edited
+    // since counts as pushed from here on, and the change is judged as for any pushed row;
+    // one edited since waits with its newer values, as after an answer.
+    std::optional<sync_unanswered_pushes::OwnCopy> ownCopy;
+    if (mayHoldUnanswered_ && local.isPending() && !change.isDelete) {
+        // A product's stock is never the server's.
+        const auto notStock = [&change](const QString& column) {
+            return change.table != QLatin1String("products") ||
+                   column != QLatin1String("stock_qty");
+        };
+        ownCopy = sync_unanswered_pushes::ownCopy(s, syncTableShape(change.table)->table,
+                                                  change.rowId, storedValues(change, notStock),
+                                                  now_.toMSecsSinceEpoch());
+        if (ownCopy && ownCopy->unchangedSince) {
+            s.transaction([&] { countAsPushed(change, ownCopy->pushedAtMs); });
+            out.log << QStringLiteral(
+                           "Pulled this device's own copy of %1 row=%2 whose push got no "
+                           "answer: counted as pushed")
+                           .arg(change.table, change.rowId);
+            local = sync_row_store::readLocalRow(s, change.table, change.rowId);
+            ownCopy.reset();
+        }
+    }
+    std::vector<sync_replaced_values::Entry> stale;
     if (!pushed_.isEmpty()) {
         if (change.isDelete) {
-            if (pushed_.remove(sync_pushed_values::rowKey(change.table, change.rowId)) > 0) {
-                sync_pushed_values::forgetRow(s, syncTableShape(change.table)->table, change.rowId);
+            if (pushed_.remove(sync_replaced_values::rowKey(change.table, change.rowId)) > 0) {
+                sync_replaced_values::forgetRow(s, syncTableShape(change.table)->table,
+                                                change.rowId);
             }
         } else {
             stale = takeStaleColumns(change);
@@ -365,17 +392,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                             : sync_changed_columns::read(s, change.table, change.rowId);
         if (localColumns) {
             skippingRefused(s, change, out, [&] {
-                // This till's own copy of a push whose answer was lost holds, in the columns
-                // not changed here, what the row held when it went out: older than any
-                // other till's copy merged since.
-                // A product's stock is never the server's.
-                const auto notStock = [&change](const QString& column) {
-                    return change.table != QLatin1String("products") ||
-                           column != QLatin1String("stock_qty");
-                };
-                if (sync_pushed_values::isUnansweredCopy(
-                        s, syncTableShape(change.table)->table, change.rowId,
-                        storedValues(change, notStock), now_.toMSecsSinceEpoch())) {
+                // This till's own copy of a push whose answer was lost, of a row edited since,
+                // holds in the columns not changed here what the row held when it went out:
+                // older than any other till's copy merged since.
+                if (ownCopy) {
                     out.kind = Kind::deferredLocal;
                 } else {
                     mergeIntoWaitingRow(s, change, *localColumns, out);
@@ -429,15 +449,16 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     return out;
 }
 
-std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(PulledChange& change) {
-    std::vector<sync_pushed_values::Entry> stale;
-    const auto found = pushed_.find(sync_pushed_values::rowKey(change.table, change.rowId));
+std::vector<sync_replaced_values::Entry> PulledChangeApplier::takeStaleColumns(
+    PulledChange& change) {
+    std::vector<sync_replaced_values::Entry> stale;
+    const auto found = pushed_.find(sync_replaced_values::rowKey(change.table, change.rowId));
     if (found == pushed_.end()) return stale;
-    sync_pushed_values::PushedRow& pushed = found.value();
+    sync_replaced_values::PushedRow& pushed = found.value();
     const QString table = syncTableShape(change.table)->table;
     // The pulled row as the upsert stores it, of the columns the server is known to hold.
     std::optional<QHash<QString, SqliteValue>> known =
-        sync_pushed_values::known(s_, table, change.rowId);
+        sync_replaced_values::known(s_, table, change.rowId);
     const QHash<QString, SqliteValue> pulled = storedValues(
         change, [&known](const QString& column) { return !known || known->contains(column); });
     const auto pulledOf = [&](const QString& column) -> const SqliteValue* {
@@ -446,10 +467,10 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
     };
     bool holdsSent = false;
     bool setsBack = false;
-    for (const sync_pushed_values::Entry& entry : pushed.columns) {
+    for (const sync_replaced_values::Entry& entry : pushed.columns) {
         const SqliteValue* value = pulledOf(entry.column);
         if (!value) continue;
-        if (sync_pushed_values::sameStoredValue(*value, entry.sent)) {
+        if (sync_replaced_values::sameStoredValue(*value, entry.sent)) {
             holdsSent = true;
         } else {
             setsBack = true;
@@ -460,7 +481,7 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
         // sets it back from here on came after it.
         if (!pushed.echoed) {
             pushed.echoed = true;
-            sync_pushed_values::markEchoed(s_, table, change.rowId);
+            sync_replaced_values::markEchoed(s_, table, change.rowId);
         }
     } else if (setsBack && pushed.echoed) {
         // Whether the row changes a column but `column` against the server's copy known here.
@@ -470,7 +491,7 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
                 if (it.key() == column) continue;
                 const auto held = known->constFind(it.key());
                 if (held != known->cend() &&
-                    !sync_pushed_values::sameStoredValue(it.value(), held.value())) {
+                    !sync_replaced_values::sameStoredValue(it.value(), held.value())) {
                     return true;
                 }
             }
@@ -478,13 +499,13 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
         };
         for (auto it = pushed.columns.begin(); it != pushed.columns.end();) {
             const SqliteValue* value = pulledOf(it->column);
-            if (!value || sync_pushed_values::sameStoredValue(*value, it->sent)) {
+            if (!value || sync_replaced_values::sameStoredValue(*value, it->sent)) {
                 ++it;
                 continue;
             }
             const bool backToReplaced = std::any_of(
                 it->replaced.begin(), it->replaced.end(), [&](const SqliteValue& replaced) {
-                    return sync_pushed_values::sameStoredValue(*value, replaced);
+                    return sync_replaced_values::sameStoredValue(*value, replaced);
                 });
             // Set back alone, it is a person's change; with another column changed, the
             // other till's whole row from before this push.
@@ -495,31 +516,31 @@ std::vector<sync_pushed_values::Entry> PulledChangeApplier::takeStaleColumns(Pul
             }
             // A person's change, or a newer one from elsewhere: it stands, and so does
             // whatever follows it.
-            sync_pushed_values::forget(s_, table, change.rowId, it->column);
+            sync_replaced_values::forget(s_, table, change.rowId, it->column);
             it = pushed.columns.erase(it);
         }
     }
     // Before the server held what was sent, any copy is older than the push: the push's own
     // copy follows it in the server's order, and the row is taken as it comes.
     if (pushed.columns.empty()) {
-        sync_pushed_values::forgetRow(s_, table, change.rowId);
+        sync_replaced_values::forgetRow(s_, table, change.rowId);
         pushed_.erase(found);
     } else {
-        sync_pushed_values::setKnown(s_, table, change.rowId, pulled);
+        sync_replaced_values::setKnown(s_, table, change.rowId, pulled);
     }
-    for (const sync_pushed_values::Entry& entry : stale)
+    for (const sync_replaced_values::Entry& entry : stale)
         change.payload.erase(entry.column.toStdString());
     return stale;
 }
 
 void PulledChangeApplier::keepStaleColumns(const PulledChange& change,
-                                           const std::vector<sync_pushed_values::Entry>& stale,
+                                           const std::vector<sync_replaced_values::Entry>& stale,
                                            PulledChangeOutcome& out) {
     if (stale.empty()) return;
     const QString table = syncTableShape(change.table)->table;
-    sync_pushed_values::keepAsChangedHere(s_, table, change.rowId, stale);
+    sync_replaced_values::keepAsChangedHere(s_, table, change.rowId, stale);
     QStringList columns;
-    for (const sync_pushed_values::Entry& entry : stale) columns << entry.column;
+    for (const sync_replaced_values::Entry& entry : stale) columns << entry.column;
     out.log << QStringLiteral(
                    "Kept %1 of %2 row=%3 over a copy that set it back to the value it replaced; "
                    "pushing it again")
@@ -552,6 +573,17 @@ std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::a
         outcomes.emplace_back(std::move(kept), std::move(outcome));
     }
     return outcomes;
+}
+
+void PulledChangeApplier::countAsPushed(const PulledChange& change, qint64 pushedAtMs) {
+    const QString table = syncTableShape(change.table)->table;
+    sync_replaced_values::remember(s_, table, {change.rowId}, pushedAtMs);
+    sync_unanswered_pushes::forget(s_, table, {change.rowId});
+    SyncBookkeeping::markRowsSyncStatus(s_, {change.rowId}, SyncStatus::synced, table);
+    if (auto pushed = sync_replaced_values::pushedRow(s_, table, change.rowId)) {
+        pushed_.insert(sync_replaced_values::rowKey(change.table, change.rowId),
+                       std::move(*pushed));
+    }
 }
 
 void PulledChangeApplier::moveStock() { stockMoves_.apply(s_, businessId_); }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
 #include "core/sync/pulled_stock_moves.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_row_store.h"
@@ -74,15 +74,18 @@ public:
 private:
     PulledChangeOutcome applyOne(PulledChange& change);
     // The columns this device pushed of which the change is a stale whole-row copy (see
-    // sync_pushed_values.h): they are taken out of the change. Notes what the change tells
+    // sync_replaced_values.h): they are taken out of the change. Notes what the change tells
     // of the others and of the row the server holds.
-    std::vector<sync_pushed_values::Entry> takeStaleColumns(PulledChange& change);
+    std::vector<sync_replaced_values::Entry> takeStaleColumns(PulledChange& change);
     // After the change was written without them: the row waits again with its own values.
     void keepStaleColumns(const PulledChange& change,
-                          const std::vector<sync_pushed_values::Entry>& stale,
+                          const std::vector<sync_replaced_values::Entry>& stale,
                           PulledChangeOutcome& out);
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyTaken(
         std::vector<PulledChange> taken);
+    // The row's push whose answer was lost landed, as its own copy pulled now shows: the row
+    // counts as pushed, as if the answer had come (sync_unanswered_pushes.h).
+    void countAsPushed(const PulledChange& change, qint64 pushedAtMs);
 
     DbSession& s_;
     QString businessId_;
@@ -105,9 +108,12 @@ private:
     // As (table, id).
     std::vector<std::pair<QString, QString>> arrivedParents_;
     // The page's writes are the server's copy, not edits made here.
-    sync_pushed_values::ServerCopyWrites serverCopy_;
+    sync_replaced_values::ServerCopyWrites serverCopy_;
+    // Whether rows sent without an answer may be remembered: none at the start of the page
+    // means none to look for.
+    bool mayHoldUnanswered_;
     // What this device pushed of the columns it changed, still remembered, by row.
-    QHash<QString, sync_pushed_values::PushedRow> pushed_;
+    QHash<QString, sync_replaced_values::PushedRow> pushed_;
     // Changes kept aside that this applier named in a log line, of at most so many.
     static constexpr int kParkedNamedPerPage = 10;
     int namedParked_ = 0;

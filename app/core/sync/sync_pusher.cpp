@@ -8,7 +8,8 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
+#include "core/database/sync_unanswered_pushes.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_push_body.h"
 #include "core/utils/local_asset_paths.h"
@@ -67,10 +68,10 @@ void writeMarks(DbSession& s, const QString& businessId, const SyncPusher::PushM
                 // What the server took of the columns changed here, before the mark forgets
                 // which they were.
                 if (status == SyncStatus::synced) {
-                    sync_pushed_values::remember(s, table, ids, marks.nowMs);
-                    sync_pushed_values::forgetUnanswered(s, table, ids);
+                    sync_replaced_values::remember(s, table, ids, marks.nowMs);
+                    sync_unanswered_pushes::forget(s, table, ids);
                 } else if (status == SyncStatus::failed && marks.answerLost) {
-                    sync_pushed_values::rememberUnanswered(s, table, ids, marks.nowMs);
+                    sync_unanswered_pushes::remember(s, table, ids, marks.nowMs);
                 }
                 SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
             }

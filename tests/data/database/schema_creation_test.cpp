@@ -43,7 +43,7 @@ TEST(SchemaCreation, TriggerAndTombstoneStatementsAreExact) {
               ")\n");
 }
 
-TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion33) {
+TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion34) {
     DatabaseFixture f;
     EXPECT_FALSE(QFile::exists(f.path)) << "constructing must not touch the file";
 
@@ -77,6 +77,9 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion33) {
                    << "sync_changed_columns"
                    << "product_import_journal"
                    << "set_aside_payments";
+    for (const QString& t : syncPendingTriggerTables()) expectedTables << "sync_known_" + t;
+    expectedTables << "sync_replaced_values"
+                   << "sync_unanswered_pushes";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;
@@ -101,7 +104,7 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion33) {
         stored.replace(" IF NOT EXISTS", "").chop(2);
         EXPECT_EQ(found.triggerSql[i], stored);
     }
-    EXPECT_EQ(found.version, 33);
+    EXPECT_EQ(found.version, 34);
     EXPECT_EQ(found.foreignKeys, 0);
     EXPECT_EQ(found.journalMode, "delete");
     EXPECT_EQ(found.rows, 0);
@@ -144,7 +147,7 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
 }
 
 // A file of a later release: the app's tables and one that release added.
-TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion33) {
+TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion34) {
     DatabaseFixture f;
     {
         AppDatabase today(f.path, f.preferences);
@@ -220,9 +223,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              19)
-        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal "
-           "and the payments set aside";
+              34)
+        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal, "
+           "the payments set aside and the push memory";
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
 #include "support/database_fixture.h"
 
 namespace {
@@ -32,12 +32,12 @@ std::optional<int64_t> knownPriceAfter(const char* sql, bool asServerCopy) {
             "INSERT INTO products (id, business_id, name, price, stock_qty, created_at, "
             "updated_at, sync_status) VALUES ('p1', 'b1', 'Cake', 150, 9, 100, 100, 'synced')"));
         {
-            std::optional<sync_pushed_values::ServerCopyWrites> serverCopy;
+            std::optional<sync_replaced_values::ServerCopyWrites> serverCopy;
             if (asServerCopy) serverCopy.emplace(s);
             s.execute(QString::fromUtf8(sql));
         }
         const auto known =
-            sync_pushed_values::known(s, QStringLiteral("products"), QStringLiteral("p1"));
+            sync_replaced_values::known(s, QStringLiteral("products"), QStringLiteral("p1"));
         if (!known) return std::nullopt;
         const SqliteValue price = known->value(QStringLiteral("price"));
         const auto* value = std::get_if<int64_t>(&price);
@@ -55,3 +55,41 @@ TEST(SyncKnownRowTest, TakesTheServerRowOnlyAtAnEditOfAPushedColumn) {
 }
 
 }  // namespace
+
+// The row as the server had it, taken at an edit, is the file's: a till closed between the
+// edit and its push still has it when it opens the file again; a pull's writes in the next
+// run take nothing.
+TEST(SyncKnownRowTest, TheServerRowTakenAtAnEditOutlivesARestart) {
+    DatabaseFixture f;
+    await(f.db->run([](DbSession& s) {
+        s.execute(
+            QStringLiteral("INSERT INTO businesses (id, name, created_at, sync_status) "
+                           "VALUES ('b1', 'Shop', 100, 'synced')"));
+        for (const char* id : {"p1", "p2"}) {
+            s.execute(QStringLiteral(
+                          "INSERT INTO products (id, business_id, name, price, stock_qty, "
+                          "created_at, updated_at, sync_status) VALUES (?, 'b1', 'Cake', 150, 9, "
+                          "100, 100, 'synced')"),
+                      {QString::fromLatin1(id)});
+        }
+        s.execute(QStringLiteral("UPDATE products SET price = 200 WHERE id = 'p1'"));
+    }));
+    f.db.reset();
+    f.db = std::make_unique<AppDatabase>(f.path, f.preferences);
+    const auto knownPrices = await(f.db->run([](DbSession& s) {
+        {
+            sync_replaced_values::ServerCopyWrites serverCopy(s);
+            s.execute(QStringLiteral("UPDATE products SET price = 300 WHERE id = 'p2'"));
+        }
+        QStringList out;
+        for (const char* id : {"p1", "p2"}) {
+            const auto known =
+                sync_replaced_values::known(s, QStringLiteral("products"), QString::fromLatin1(id));
+            const SqliteValue price = known ? known->value(QStringLiteral("price")) : SqliteValue();
+            const auto* value = std::get_if<int64_t>(&price);
+            out << (value ? QString::number(*value) : QStringLiteral("none"));
+        }
+        return out;
+    }));
+    EXPECT_EQ(knownPrices, (QStringList{"150", "none"}));
+}

@@ -90,7 +90,7 @@ QString textAt(const QString& path, const QString& sql) {
 
 TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
     ASSERT_EQ(newFileShape().triggers.size(), 26u);
-    ASSERT_EQ(newFileShape().columns.size(), 19u);
+    ASSERT_EQ(newFileShape().columns.size(), 34u);
     for (int version = 9; version <= 29; ++version) {
         DatabaseFixture f;
         writeFixture(version, f.path);
@@ -255,6 +255,14 @@ TEST(SchemaUpgrade, AFailurePartWayLeavesTheFileAsItWasAndTheNextOpenSucceeds) {
 
 namespace {
 
+// The sync's memory of its pushes, which version 34 brought.
+QStringList pushMemoryTables() {
+    QStringList tables;
+    for (const QString& table : syncPendingTriggerTables()) tables << "sync_known_" + table;
+    return tables << "sync_replaced_values"
+                  << "sync_unanswered_pushes";
+}
+
 // A file of version 30: today's schema without the sync's order bookkeeping.
 void writeVersion30File(const QString& path) {
     {
@@ -271,6 +279,7 @@ void writeVersion30File(const QString& path) {
     c->execute("DROP TABLE sync_parked_changes");
     c->execute("DROP TABLE product_import_journal");
     c->execute("DROP TABLE set_aside_payments");
+    for (const QString& table : pushMemoryTables()) c->execute("DROP TABLE " + table);
     c->execute(
         "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
         "1, 'synced')");
@@ -326,10 +335,16 @@ void expectTheUpgradeOfAFileWithout(int version, const QStringList& laterTables)
 
 // A file of version 31: today's schema without the product import's journal.
 TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
-    expectTheUpgradeOfAFileWithout(31, {"product_import_journal", "set_aside_payments"});
+    expectTheUpgradeOfAFileWithout(
+        31, QStringList{"product_import_journal", "set_aside_payments"} + pushMemoryTables());
 }
 
 // A file of version 32: today's schema without the payments set aside of a second settling.
 TEST(SchemaUpgrade, AVersion32FileGainsTheSetAsidePayments) {
-    expectTheUpgradeOfAFileWithout(32, {"set_aside_payments"});
+    expectTheUpgradeOfAFileWithout(32, QStringList{"set_aside_payments"} + pushMemoryTables());
+}
+
+// A file of version 33: today's schema without the sync's memory of its pushes.
+TEST(SchemaUpgrade, AVersion33FileGainsThePushMemory) {
+    expectTheUpgradeOfAFileWithout(33, pushMemoryTables());
 }

@@ -44,6 +44,18 @@ struct SnapshotScope {
     std::map<QString, QString> changeableIn = {};
 };
 
+// The order of a table's rows: their rowid, or the primary key of a table without one.
+inline QString rowOrder(DbSession& s, const QString& table) {
+    const QStringList key = rowsOf(
+        s,
+        QStringLiteral("SELECT group_concat('\"' || p.name || '\"', ',') FROM sqlite_master m, "
+                       "(SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk) p WHERE "
+                       "m.type = 'table' AND m.name = ? AND m.sql LIKE '%WITHOUT ROWID%'"),
+        {table, table});
+    if (key.isEmpty() || key.first() == QLatin1String("NULL")) return QStringLiteral("rowid");
+    return key.first().mid(1, key.first().size() - 2);  // the quotes of valueText
+}
+
 // Table name -> its rows, for every table of the file (sqlite's own excepted).
 inline std::map<QString, QStringList> snapshot(DbSession& s, const SnapshotScope& scope) {
     std::map<QString, QStringList> tables;
@@ -70,7 +82,7 @@ inline std::map<QString, QStringList> snapshot(DbSession& s, const SnapshotScope
             sql += QStringLiteral(" WHERE NOT (%1)").arg(own->second);
         else if (hasBusiness && !scope.changeable.isEmpty())
             sql += QStringLiteral(" WHERE NOT (%1)").arg(scope.changeable.arg(name));
-        tables[name] = rowsOf(s, sql + QStringLiteral(" ORDER BY rowid"));
+        tables[name] = rowsOf(s, sql + QStringLiteral(" ORDER BY ") + rowOrder(s, name));
     }
     return tables;
 }

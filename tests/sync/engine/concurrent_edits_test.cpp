@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <functional>
 #include <numeric>
 #include <tuple>
@@ -170,8 +171,8 @@ protected:
         otherEngine = SyncService::create(other.db, there);
     }
     // The passes of both tills started together, this one first, their pushes landing as
-    // asked.
-    void passTogether(Pushes pushes) {
+    // asked; start-up passes when asked.
+    void passTogether(Pushes pushes, bool startup = false) {
         engine->clearRetryBackoff();
         otherEngine->clearRetryBackoff();
         const QString push = QStringLiteral("sync_push.php");
@@ -186,10 +187,10 @@ protected:
             }
             return true;
         };
-        const QFuture<void> here = engine->runOnce();
+        const QFuture<void> here = engine->runOnce(startup);
         // This till has pulled and its push waits, its row not yet on the server.
         if (pushes != Pushes::asTheyCome) EXPECT_TRUE(heldAre(1));
-        const QFuture<void> there = otherEngine->runOnce();
+        const QFuture<void> there = otherEngine->runOnce(startup);
         if (pushes == Pushes::backToBack) EXPECT_TRUE(heldAre(2));
         if (pushes == Pushes::thisOneAfterTheOthersPass) waitFor(there);
         server.faults().clear(push);
@@ -197,15 +198,47 @@ protected:
         waitFor(here);
         waitFor(there);
     }
-    // The other till's app stops and starts again on its own files.
-    void restartOther() {
-        if (otherEngine) {
-            otherEngine->stop();
-            ASSERT_TRUE(waitUntil([this] { return !otherEngine->isRunning(); }));
-            otherEngine.reset();
+    // The till closed: its engine stopped and let go, its database closed.
+    void close(TestDb& till, std::shared_ptr<SyncService>& tillEngine) {
+        if (tillEngine) {
+            tillEngine->stop();
+            ASSERT_TRUE(waitUntil([&] { return !tillEngine->isRunning(); }));
+            tillEngine.reset();
         }
-        await(other.db->run([](DbSession&) {}));
-        other.db.reset();
+        till.db.reset();
+    }
+    // The till started again on its own file: a new connection, a new engine.
+    void open(TestDb& till, std::shared_ptr<SyncService>& tillEngine,
+              const SyncServiceOptions& tillOptions) {
+        till.db = std::make_shared<AppDatabase>(till.dir.file("tallymar.db.sqlite"),
+                                                till.preferences, till.clock);
+        tillEngine = SyncService::create(till.db, tillOptions);
+    }
+    void restart(TestDb& till, std::shared_ptr<SyncService>& tillEngine,
+                 const SyncServiceOptions& tillOptions) {
+        close(till, tillEngine);
+        open(till, tillEngine, tillOptions);
+    }
+    // A run of the app of its own, in a process of its own, on the closed till's files: it
+    // makes the edit and ends.
+    static void editInARunOfItsOwn(TestDb& till, const QString& statement) {
+        QProcess run;
+        run.start(
+            QStringLiteral(TALLYMAR_TILL_EDIT_CHILD),
+            {till.dir.file("tallymar.db.sqlite"), till.dir.file("preferences.json"), statement});
+        ASSERT_TRUE(run.waitForFinished(60000)) << "the run did not end";
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.readAllStandardOutput().trimmed(), "edited");
+    }
+    SyncServiceOptions patient(SyncServiceOptions o) {
+        o.timeouts = SyncTimeouts{};
+        return o;
+    }
+    void restartOtherTill() { restart(other, otherEngine, patient(otherOptions())); }
+    // The other till's app stops and starts again on its own files; its passes make their
+    // own engines.
+    void restartOther() {
+        close(other, otherEngine);
         other.preferences = std::make_shared<PreferencesStore>(other.dir.file("preferences.json"));
         other.db = std::make_shared<AppDatabase>(other.dir.file("tallymar.db.sqlite"),
                                                  other.preferences, other.clock);
@@ -366,9 +399,10 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
 
 // The other till reprices a product and its push is held while this till renames it and
 // passes whole. The push then lands, but its answer is lost, and so is the answer of its
-// resending: the other till takes its row for failed and pulls this till's copy and then
-// its own two. This till passes alone, then both together, their pushes back to back, this
-// one's first; they go on until they agree, on both changes.
+// resending: the other till marks its row failed and pulls this till's copy and then its
+// own two, which show that its push landed and count it as pushed, so only this till has a
+// row to push. This till passes alone, then both together; they go on until they agree, on
+// both changes.
 TEST_F(ConcurrentEditsTest, APushWhoseAnswerWasLostKeepsTheOtherTillsColumn) {
     patientEngines();
     const QString p = QStringLiteral("p1");
@@ -391,10 +425,10 @@ TEST_F(ConcurrentEditsTest, APushWhoseAnswerWasLostKeepsTheOtherTillsColumn) {
     server.faults().clear(push);
     ASSERT_EQ(serverChangesOf(p), 4) << "the lost push and its resending both landed\n"
                                      << otherTrace();
-    ASSERT_EQ(otherStatus("products", p), "failed");
+    ASSERT_EQ(otherStatus("products", p), "synced") << otherTrace();
 
     runOwnPass();
-    passTogether(Pushes::backToBack);
+    passTogether(Pushes::asTheyCome);
     const QString expected = QStringLiteral("Green tea|SKU-0|1475");
     const auto agreed = [&] {
         return productFacts(t, p) == expected && productFacts(other, p) == expected &&
@@ -408,6 +442,120 @@ TEST_F(ConcurrentEditsTest, APushWhoseAnswerWasLostKeepsTheOtherTillsColumn) {
     EXPECT_EQ(serverProductFacts(p), expected);
     EXPECT_EQ(status("products", p), "synced");
     EXPECT_EQ(otherStatus("products", p), "synced");
+}
+
+// The other till reprices a product (1250 to 1475); the server takes its push and the push's
+// resending, but both answers are lost, and so is its pull: its row is left failed. Then a person
+// on this till makes a later change, of the same field (the price to 2000) or of another (the
+// name), and this till passes; then both pass, the other first, with the other till kept running or
+// restarted before it passes again. Once the other till pulls its own copy its push has landed:
+// this till's later price stands everywhere, and so do both changes of two fields.
+TEST_F(ConcurrentEditsTest, APushWhoseAnswersWereLostLetsALaterChangeElsewhereStand) {
+    struct Case {
+        const char* label;
+        const char* laterEdit;
+        QString expected;
+        bool restartedBetween;
+    };
+    const Case cases[] = {
+        {"the same field", "price = 2000", "Tea|SKU-0|2000", false},
+        {"another field", "name = 'Green tea'", "Green tea|SKU-0|1475", false},
+        {"the same field, the till restarted", "price = 2000", "Tea|SKU-0|2000", true},
+        {"another field, the till restarted", "name = 'Green tea'", "Green tea|SKU-0|1475", true},
+    };
+    QStringList products;
+    for (size_t i = 0; i < std::size(cases); ++i) products << QStringLiteral("a%1").arg(i);
+    shopOnBothTills(products);
+    const QString push = QStringLiteral("sync_push.php");
+    const QString pull = QStringLiteral("sync_pull.php");
+    int next = 0;
+    for (const Case& c : cases) {
+        const QString p = products[next++];
+        SCOPED_TRACE(c.label);
+        other.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
+        const int before = serverChangesOf(p);
+        // The link is down for a while: the pull after the push fails too.
+        const ScriptFault::Drop lost = ScriptFault::Drop::afterHandling;
+        server.faults().set(push, {.hold = true, .drop = lost, .times = 1});
+        QSignalSpy held(&server, &SyncTestServer::requestHeld);
+        otherEngine->clearRetryBackoff();
+        const QFuture<void> there = otherEngine->runOnce();
+        ASSERT_TRUE(held.wait(60000));
+        server.faults().set(push, {.drop = lost, .times = 1});
+        server.faults().set(pull, {.status = 503});
+        server.releaseHeld();
+        waitFor(there);
+        server.faults().clear(push);
+        server.faults().clear(pull);
+        ASSERT_EQ(serverChangesOf(p) - before, 2) << "the push and its resending landed\n"
+                                                  << otherTrace();
+        ASSERT_EQ(otherStatus("products", p), "failed") << otherTrace();
+        ASSERT_EQ(serverProductFacts(p), "Tea|SKU-0|1475");
+
+        t.exec(QStringLiteral("UPDATE products SET %1 WHERE id = ?").arg(c.laterEdit), {p});
+        runOwnPass();
+        if (c.restartedBetween) restartOtherTill();
+        const auto agreed = [&] {
+            return productFacts(t, p) == c.expected && productFacts(other, p) == c.expected &&
+                   serverProductFacts(p) == c.expected && status("products", p) == "synced" &&
+                   otherStatus("products", p) == "synced";
+        };
+        // A change undone comes back no more: the bound only ends a trial that would go on.
+        for (int round = 0; round < kPassesUntilAgreed && !agreed(); ++round) {
+            runOtherPass();
+            runOwnPass();
+        }
+        EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
+        EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
+        EXPECT_EQ(serverProductFacts(p), c.expected);
+        EXPECT_EQ(status("products", p), "synced");
+        EXPECT_EQ(otherStatus("products", p), "synced");
+    }
+}
+
+// Each till changes its own column of a product, one renaming it and the other repricing it,
+// in a run of the app of its own, a process that then ends (a till closed for the night, a
+// power cut); the tills are started again on their files and their start-up passes start
+// together, their pushes held and let go back to back, so the later whole row sets the
+// earlier till's column back on the server. The earlier till still knows what its push
+// replaced and brings its change back: the tills agree on both changes. Twenty trials, the
+// two columns taking turns on each till.
+TEST_F(ConcurrentEditsTest, TillsRestartedBetweenTheirEditsAndPassesKeepEveryChange) {
+    const QString rename = QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = '%1'");
+    const QString reprice = QStringLiteral("UPDATE products SET price = 1475 WHERE id = '%1'");
+    const QString expected = QStringLiteral("Green tea|SKU-0|1475");
+    constexpr int kTrials = 20;
+    QStringList products;
+    for (int i = 0; i < kTrials; ++i) products << QStringLiteral("r%1").arg(i);
+    patientEngines();
+    shopOnBothTills(products);
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const QString p = products[trial];
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const bool renameHere = trial % 2 == 0;
+        close(t, engine);
+        close(other, otherEngine);
+        editInARunOfItsOwn(t, (renameHere ? rename : reprice).arg(p));
+        editInARunOfItsOwn(other, (renameHere ? reprice : rename).arg(p));
+        const QString thereAlone =
+            renameHere ? QStringLiteral("Tea|SKU-0|1475") : QStringLiteral("Green tea|SKU-0|1250");
+        open(t, engine, patient(options()));
+        open(other, otherEngine, patient(otherOptions()));
+        passTogether(Pushes::backToBack, /*startup=*/true);
+        ASSERT_EQ(serverProductFacts(p), thereAlone) << "the pushes did not land in the order held";
+        const auto agreed = [&] {
+            return productFacts(t, p) == expected && productFacts(other, p) == expected &&
+                   serverProductFacts(p) == expected && status("products", p) == "synced" &&
+                   otherStatus("products", p) == "synced";
+        };
+        for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
+            passTogether(Pushes::asTheyCome);
+        EXPECT_EQ(productFacts(t, p), expected) << ownTrace();
+        EXPECT_EQ(productFacts(other, p), expected) << otherTrace();
+        EXPECT_EQ(serverProductFacts(p), expected);
+        EXPECT_EQ(status("products", p), "synced");
+        EXPECT_EQ(otherStatus("products", p), "synced");
+    }
 }
 
 // Till A changes a product's price, both tills sync, and a person on till B sets the old

@@ -102,6 +102,7 @@ public:
         if (below(31)) ensureSyncOrderBookkeeping(s_);
         if (below(32)) ensureProductImportJournal(s_);
         if (below(33)) ensureSetAsidePayments(s_);
+        if (below(34)) ensureSyncPushMemory(s_);
     }
 
 private:
@@ -148,6 +149,7 @@ private:
         ensureSyncOrderBookkeeping(s_);
         ensureProductImportJournal(s_);
         ensureSetAsidePayments(s_);
+        ensureSyncPushMemory(s_);
     }
 
     // Inside the upgrade's transaction the two pragmas change nothing; foreign keys are

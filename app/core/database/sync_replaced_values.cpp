@@ -1,5 +1,6 @@
-#include "core/database/sync_pushed_values.h"
+#include "core/database/sync_replaced_values.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/database/db_session.h"
@@ -8,12 +9,13 @@
 #include "core/database/sync_changed_columns.h"
 #include "core/database/sync_push_guard.h"
 
-namespace sync_pushed_values {
+namespace sync_replaced_values {
 namespace {
 
-bool exists(DbSession& s) {
+// The connection's part is made once per connection; its mark table stands for all of it.
+bool onConnection(DbSession& s) {
     return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE type = "
-                                      "'table' AND name = 'sync_pushed_values'")) > 0;
+                                      "'table' AND name = 'sync_server_copy_writes'")) > 0;
 }
 
 // Table and column names below come from the declared schema, never from input.
@@ -33,7 +35,8 @@ QString quotedColumns(const QStringList& columns, const QString& prefix = QStrin
 // The row as the server had it, taken at the first edit of a tracked column since the row
 // was last synced (a synced row, or one that waits for columns that never travel). Only a
 // statement that sets a tracked column runs it: a sale's stock move, the most frequent write,
-// and the status marks never do.
+// and the status marks never do. A TEMP trigger names the table it writes unqualified, and no
+// TEMP table of that name exists: it writes the file's.
 QString knownRowTriggerStatement(const QString& table) {
     const QStringList columns = sync_changed_columns::trackedColumns(table);
     QStringList changed;
@@ -47,7 +50,7 @@ QString knownRowTriggerStatement(const QString& table) {
                "WHEN (%2) AND NOT EXISTS (SELECT 1 FROM temp.sync_server_copy_writes) AND "
                "(OLD.sync_status = 'synced' OR (EXISTS (SELECT 1 FROM main.sync_changed_columns "
                "WHERE target_table = '%1' AND row_id = OLD.id) AND NOT EXISTS (SELECT 1 FROM "
-               "temp.%3 WHERE id = OLD.id)))\n"
+               "main.%3 WHERE id = OLD.id)))\n"
                "BEGIN\n"
                "  INSERT OR REPLACE INTO %3 (id, %4) VALUES (OLD.id, %5);\n"
                "END")
@@ -57,7 +60,7 @@ QString knownRowTriggerStatement(const QString& table) {
 
 void dropKnown(DbSession& s, const QString& table, const QStringList& rowIds) {
     if (rowIds.isEmpty() || !isTracked(table)) return;
-    executeForIdSlices(s, QStringLiteral("DELETE FROM temp.%1 WHERE id").arg(knownTable(table)), {},
+    executeForIdSlices(s, QStringLiteral("DELETE FROM main.%1 WHERE id").arg(knownTable(table)), {},
                        rowIds);
 }
 
@@ -66,7 +69,7 @@ void knowAsSent(DbSession& s, const QString& table, const QStringList& rowIds) {
     if (rowIds.isEmpty()) return;
     const QString columns = quotedColumns(sync_changed_columns::trackedColumns(table));
     executeForIdSlices(s,
-                       QStringLiteral("INSERT OR REPLACE INTO temp.%1 (id, %2) SELECT id, %2 "
+                       QStringLiteral("INSERT OR REPLACE INTO main.%1 (id, %2) SELECT id, %2 "
                                       "FROM main.\"%3\" WHERE id")
                            .arg(knownTable(table), columns, table),
                        {}, rowIds);
@@ -83,63 +86,103 @@ QString textOf(const ResultRow& row, const QString& name) {
     return text ? *text : QString();
 }
 
+// One remembered (column, replaced value) of a row into the row's pushes.
+void addTo(PushedRow& pushed, const ResultRow& row) {
+    const QString column = textOf(row, QStringLiteral("column_name"));
+    auto entry = std::find_if(pushed.columns.begin(), pushed.columns.end(),
+                              [&](const Entry& e) { return e.column == column; });
+    if (entry == pushed.columns.end()) {
+        pushed.columns.push_back(Entry{column, {}, valueOf(row, QStringLiteral("sent"))});
+        entry = pushed.columns.end() - 1;
+    }
+    entry->replaced.push_back(valueOf(row, QStringLiteral("replaced")));
+    const SqliteValue echoed = valueOf(row, QStringLiteral("echoed"));
+    if (const auto* flag = std::get_if<int64_t>(&echoed); flag && *flag) pushed.echoed = true;
+}
+
+// Rows known of a row that neither waits with a column changed here nor has a push
+// remembered: nothing reads them again, and the next edit takes the row anew.
+QString unusedKnownRows(const QString& table) {
+    return QStringLiteral(
+               "FROM main.%1 k WHERE NOT EXISTS (SELECT 1 FROM main.sync_replaced_values v WHERE "
+               "v.target_table = '%2' AND v.row_id = k.id) AND NOT EXISTS (SELECT 1 FROM "
+               "main.sync_changed_columns c WHERE c.target_table = '%2' AND c.row_id = k.id)")
+        .arg(knownTable(table), table);
+}
+
 }  // namespace
 
+QStringList tableStatements() {
+    QStringList statements;
+    for (const QString& table : syncPendingTriggerTables()) {
+        if (!isTracked(table)) continue;
+        // No declared types: a value is kept exactly as the row held it.
+        statements << QStringLiteral(
+                          "CREATE TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2) WITHOUT ROWID")
+                          .arg(knownTable(table),
+                               quotedColumns(sync_changed_columns::trackedColumns(table)));
+    }
+    statements << QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_replaced_values (\n"
+        "  target_table TEXT NOT NULL,\n"
+        "  row_id TEXT NOT NULL,\n"
+        "  column_name TEXT NOT NULL,\n"
+        "  replaced,\n"
+        "  sent,\n"
+        "  pushed_at INTEGER NOT NULL,\n"
+        "  echoed INTEGER NOT NULL DEFAULT 0,\n"
+        "  PRIMARY KEY (target_table, row_id, column_name, replaced)\n"
+        ")");
+    return statements;
+}
+
+void ensureTables(DbSession& s) {
+    for (const QString& statement : tableStatements()) s.execute(statement);
+}
+
 void ensure(DbSession& s) {
-    if (exists(s)) return;
+    if (onConnection(s)) return;
     s.execute(
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_server_copy_writes (\n"
                        "  held INTEGER PRIMARY KEY\n"
                        ")"));
     for (const QString& table : syncPendingTriggerTables()) {
-        if (!isTracked(table)) continue;
-        // No declared types: a value is kept exactly as the row held it.
-        s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2) "
-                                 "WITHOUT ROWID")
-                      .arg(knownTable(table),
-                           quotedColumns(sync_changed_columns::trackedColumns(table))));
-        s.execute(knownRowTriggerStatement(table));
+        if (isTracked(table)) s.execute(knownRowTriggerStatement(table));
     }
-    s.execute(
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_pushed_values (\n"
-                       "  target_table TEXT NOT NULL,\n"
-                       "  row_id TEXT NOT NULL,\n"
-                       "  column_name TEXT NOT NULL,\n"
-                       "  replaced,\n"
-                       "  sent,\n"
-                       "  pushed_at INTEGER NOT NULL,\n"
-                       "  echoed INTEGER NOT NULL DEFAULT 0,\n"
-                       "  PRIMARY KEY (target_table, row_id, column_name, replaced)\n"
-                       ")"));
-    s.execute(
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_unanswered_pushes (\n"
-                       "  target_table TEXT NOT NULL,\n"
-                       "  row_id TEXT NOT NULL,\n"
-                       "  column_name TEXT NOT NULL,\n"
-                       "  sent,\n"
-                       "  pushed_at INTEGER NOT NULL,\n"
-                       "  seen INTEGER NOT NULL DEFAULT 0,\n"
-                       "  PRIMARY KEY (target_table, row_id, column_name)\n"
-                       ")"));
+}
+
+void dropLeftovers(DbSession& s, qint64 nowMs) {
+    const std::vector<SqliteValue> cutoff = {int64_t(nowMs - kKeptMs)};
+    // Most opens find nothing: reads, not writes, tell.
+    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.sync_replaced_values WHERE "
+                                   "pushed_at < ?)"),
+                    cutoff) != 0) {
+        s.execute(QStringLiteral("DELETE FROM main.sync_replaced_values WHERE pushed_at < ?"),
+                  cutoff);
+    }
+    for (const QString& table : syncPendingTriggerTables()) {
+        if (!isTracked(table)) continue;
+        const QString unused = unusedKnownRows(table);
+        if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 %1)").arg(unused)) == 0) continue;
+        s.execute(QStringLiteral("DELETE FROM main.%1 WHERE id IN (SELECT k.id %2)")
+                      .arg(knownTable(table), unused));
+    }
 }
 
 void clear(DbSession& s) {
-    if (!exists(s)) return;
-    s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values"));
-    s.execute(QStringLiteral("DELETE FROM temp.sync_unanswered_pushes"));
+    s.execute(QStringLiteral("DELETE FROM main.sync_replaced_values"));
     for (const QString& table : syncPendingTriggerTables()) {
         if (isTracked(table))
-            s.execute(QStringLiteral("DELETE FROM temp.%1").arg(knownTable(table)));
+            s.execute(QStringLiteral("DELETE FROM main.%1").arg(knownTable(table)));
     }
 }
 
 void remember(DbSession& s, const QString& table, const QStringList& rowIds, qint64 nowMs) {
     if (rowIds.isEmpty() || !isTracked(table)) return;
-    ensure(s);
     // Only rows edited here since they were last synced have a known row: a push of new
     // rows, the most of them, ends here.
     const QString known = knownTable(table);
-    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.%1)").arg(known)) == 0) {
+    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.%1)").arg(known)) == 0) {
         return;
     }
     sync_push_guard::ensure(s);
@@ -153,7 +196,7 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
     // is the server's.
     const QString sql =
         QStringLiteral(
-            "SELECT k.id AS row_id, c.columns AS changed, %1 FROM temp.%2 k JOIN "
+            "SELECT k.id AS row_id, c.columns AS changed, %1 FROM main.%2 k JOIN "
             "main.sync_changed_columns c ON c.target_table = ? AND c.row_id = k.id JOIN "
             "main.\"%3\" ON \"%3\".id = k.id WHERE k.id IN (%4) AND %5")
             .arg(selected.join(QStringLiteral(", ")), known, table, QStringLiteral("%1"),
@@ -179,8 +222,9 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
                 // and every value replaced before stays one a copy may bring back.
                 int64_t pushedAt = nowMs;
                 const std::vector<ResultRow> before = s.select(
-                    QStringLiteral("SELECT replaced, sent, pushed_at FROM temp.sync_pushed_values "
-                                   "WHERE target_table = ? AND row_id = ? AND column_name = ?"),
+                    QStringLiteral("SELECT replaced, sent, pushed_at FROM "
+                                   "main.sync_replaced_values WHERE target_table = ? AND row_id "
+                                   "= ? AND column_name = ?"),
                     key);
                 std::vector<SqliteValue> allReplaced = {replaced};
                 for (const ResultRow& earlier : before) {
@@ -193,7 +237,7 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
                 if (!before.empty()) forget(s, table, rowId, column);
                 for (const SqliteValue& value : allReplaced) {
                     if (sameStoredValue(value, sent)) continue;
-                    s.execute(QStringLiteral("INSERT OR IGNORE INTO temp.sync_pushed_values "
+                    s.execute(QStringLiteral("INSERT OR IGNORE INTO main.sync_replaced_values "
                                              "(target_table, row_id, column_name, replaced, sent, "
                                              "pushed_at) VALUES (?, ?, ?, ?, ?, ?)"),
                               {table, rowId, column, value, sent, pushedAt});
@@ -204,73 +248,6 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
         knowAsSent(s, table, remembered);
         dropKnown(s, table, nothingToRemember);
     });
-}
-
-void rememberUnanswered(DbSession& s, const QString& table, const QStringList& rowIds,
-                        qint64 nowMs) {
-    if (rowIds.isEmpty() || !isTracked(table)) return;
-    ensure(s);
-    sync_push_guard::ensure(s);
-    forgetUnanswered(s, table, rowIds);
-    // A row edited since it was read holds no longer what was sent; a row without an entry
-    // (new here) has no column a pulled copy could merge into.
-    for (const QString& column : sync_changed_columns::trackedColumns(table)) {
-        executeForIdSlices(
-            s,
-            QStringLiteral("INSERT INTO temp.sync_unanswered_pushes (target_table, row_id, "
-                           "column_name, sent, pushed_at) SELECT ?, \"%1\".id, ?, \"%1\".\"%2\", ? "
-                           "FROM main.\"%1\" JOIN main.sync_changed_columns c ON c.target_table "
-                           "= ? AND c.row_id = \"%1\".id WHERE %3 AND \"%1\".id")
-                .arg(table, column, sync_push_guard::notEditedSinceReadCondition(table)),
-            {table, column, int64_t(nowMs), table, table}, rowIds);
-    }
-}
-
-void forgetUnanswered(DbSession& s, const QString& table, const QStringList& rowIds) {
-    if (rowIds.isEmpty() || !exists(s) ||
-        s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sync_unanswered_pushes)")) ==
-            0) {
-        return;
-    }
-    executeForIdSlices(s,
-                       QStringLiteral("DELETE FROM temp.sync_unanswered_pushes WHERE "
-                                      "target_table = ? AND row_id"),
-                       {table}, rowIds);
-}
-
-bool isUnansweredCopy(DbSession& s, const QString& table, const QString& rowId,
-                      const QHash<QString, SqliteValue>& pulled, qint64 nowMs) {
-    if (!exists(s)) return false;
-    const std::vector<ResultRow> sent = s.select(
-        QStringLiteral("SELECT column_name, sent, pushed_at, seen FROM "
-                       "temp.sync_unanswered_pushes WHERE target_table = ? AND row_id = ?"),
-        {table, rowId});
-    if (sent.empty()) return false;
-    bool same = true;
-    bool compared = false;
-    bool seen = false;
-    bool expired = false;
-    for (const ResultRow& row : sent) {
-        const SqliteValue at = valueOf(row, QStringLiteral("pushed_at"));
-        if (const auto* ms = std::get_if<int64_t>(&at); ms && *ms < nowMs - kKeptMs) expired = true;
-        const SqliteValue flag = valueOf(row, QStringLiteral("seen"));
-        if (const auto* f = std::get_if<int64_t>(&flag); f && *f) seen = true;
-        const auto value = pulled.constFind(textOf(row, QStringLiteral("column_name")));
-        if (value == pulled.cend()) continue;
-        compared = true;
-        if (!sameStoredValue(*value, valueOf(row, QStringLiteral("sent")))) same = false;
-    }
-    if (expired || (!same && seen)) {
-        forgetUnanswered(s, table, {rowId});
-        return false;
-    }
-    if (!same || !compared) return false;
-    if (!seen) {
-        s.execute(QStringLiteral("UPDATE temp.sync_unanswered_pushes SET seen = 1 WHERE "
-                                 "target_table = ? AND row_id = ?"),
-                  {table, rowId});
-    }
-    return true;
 }
 
 bool sameStoredValue(const SqliteValue& a, const SqliteValue& b) {
@@ -289,67 +266,67 @@ QString rowKey(const QString& table, const QString& rowId) { return table + QCha
 
 QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs) {
     QHash<QString, PushedRow> out;
-    if (!exists(s)) return out;
     const std::vector<SqliteValue> cutoff = {int64_t(nowMs - kKeptMs)};
     const std::vector<ResultRow> expired = s.select(
-        QStringLiteral("SELECT DISTINCT target_table, row_id FROM temp.sync_pushed_values WHERE "
-                       "pushed_at < ?"),
+        QStringLiteral("SELECT DISTINCT target_table, row_id FROM main.sync_replaced_values "
+                       "WHERE pushed_at < ?"),
         cutoff);
     if (!expired.empty()) {
-        s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE pushed_at < ?"),
+        s.execute(QStringLiteral("DELETE FROM main.sync_replaced_values WHERE pushed_at < ?"),
                   cutoff);
         // What the server held of a row no push is remembered of is needed again only once
         // the row is edited here, which takes it anew; a row that waits keeps it.
         for (const ResultRow& row : expired) {
             const QString table = textOf(row, QStringLiteral("target_table"));
             if (!isTracked(table)) continue;
-            s.execute(QStringLiteral("DELETE FROM temp.%1 WHERE id = ? AND NOT EXISTS (SELECT 1 "
-                                     "FROM temp.sync_pushed_values WHERE target_table = ? AND "
+            const SqliteValue rowId = valueOf(row, QStringLiteral("row_id"));
+            s.execute(QStringLiteral("DELETE FROM main.%1 WHERE id = ? AND NOT EXISTS (SELECT 1 "
+                                     "FROM main.sync_replaced_values WHERE target_table = ? AND "
                                      "row_id = ?) AND NOT EXISTS (SELECT 1 FROM "
                                      "main.sync_changed_columns WHERE target_table = ? AND "
                                      "row_id = ?)")
                           .arg(knownTable(table)),
-                      {valueOf(row, QStringLiteral("row_id")), table,
-                       valueOf(row, QStringLiteral("row_id")), table,
-                       valueOf(row, QStringLiteral("row_id"))});
+                      {rowId, table, rowId, table, rowId});
         }
     }
     for (const ResultRow& row :
          s.select(QStringLiteral("SELECT target_table, row_id, column_name, replaced, sent, "
-                                 "echoed FROM temp.sync_pushed_values"))) {
-        PushedRow& pushed = out[rowKey(textOf(row, QStringLiteral("target_table")),
-                                       textOf(row, QStringLiteral("row_id")))];
-        const QString column = textOf(row, QStringLiteral("column_name"));
-        auto entry = std::find_if(pushed.columns.begin(), pushed.columns.end(),
-                                  [&](const Entry& e) { return e.column == column; });
-        if (entry == pushed.columns.end()) {
-            pushed.columns.push_back(Entry{column, {}, valueOf(row, QStringLiteral("sent"))});
-            entry = pushed.columns.end() - 1;
-        }
-        entry->replaced.push_back(valueOf(row, QStringLiteral("replaced")));
-        const SqliteValue echoed = valueOf(row, QStringLiteral("echoed"));
-        if (const auto* flag = std::get_if<int64_t>(&echoed); flag && *flag) pushed.echoed = true;
+                                 "echoed FROM main.sync_replaced_values"))) {
+        addTo(out[rowKey(textOf(row, QStringLiteral("target_table")),
+                         textOf(row, QStringLiteral("row_id")))],
+              row);
     }
     return out;
 }
 
+std::optional<PushedRow> pushedRow(DbSession& s, const QString& table, const QString& rowId) {
+    PushedRow pushed;
+    for (const ResultRow& row :
+         s.select(QStringLiteral("SELECT column_name, replaced, sent, echoed FROM "
+                                 "main.sync_replaced_values WHERE target_table = ? AND row_id = ?"),
+                  {table, rowId})) {
+        addTo(pushed, row);
+    }
+    if (pushed.columns.empty()) return std::nullopt;
+    return pushed;
+}
+
 void markEchoed(DbSession& s, const QString& table, const QString& rowId) {
-    s.execute(QStringLiteral("UPDATE temp.sync_pushed_values SET echoed = 1 WHERE target_table = "
-                             "? AND row_id = ?"),
+    s.execute(QStringLiteral("UPDATE main.sync_replaced_values SET echoed = 1 WHERE target_table "
+                             "= ? AND row_id = ?"),
               {table, rowId});
 }
 
 void forget(DbSession& s, const QString& table, const QString& rowId, const QString& column) {
-    s.execute(QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE target_table = ? AND "
+    s.execute(QStringLiteral("DELETE FROM main.sync_replaced_values WHERE target_table = ? AND "
                              "row_id = ? AND column_name = ?"),
               {table, rowId, column});
 }
 
 void forgetRow(DbSession& s, const QString& table, const QString& rowId) {
-    if (!exists(s)) return;
-    s.execute(
-        QStringLiteral("DELETE FROM temp.sync_pushed_values WHERE target_table = ? AND row_id = ?"),
-        {table, rowId});
+    s.execute(QStringLiteral(
+                  "DELETE FROM main.sync_replaced_values WHERE target_table = ? AND row_id = ?"),
+              {table, rowId});
     dropKnown(s, table, {rowId});
 }
 
@@ -357,7 +334,7 @@ std::optional<QHash<QString, SqliteValue>> known(DbSession& s, const QString& ta
                                                  const QString& rowId) {
     if (!isTracked(table)) return std::nullopt;
     const auto row = s.selectFirst(
-        QStringLiteral("SELECT * FROM temp.%1 WHERE id = ?").arg(knownTable(table)), {rowId});
+        QStringLiteral("SELECT * FROM main.%1 WHERE id = ?").arg(knownTable(table)), {rowId});
     if (!row) return std::nullopt;
     QHash<QString, SqliteValue> out;
     for (size_t i = 0; i < row->names().size(); ++i) {
@@ -379,7 +356,7 @@ void setKnown(DbSession& s, const QString& table, const QString& rowId,
     }
     if (assignments.isEmpty()) return;
     args.emplace_back(rowId);
-    s.execute(QStringLiteral("UPDATE temp.%1 SET %2 WHERE id = ?")
+    s.execute(QStringLiteral("UPDATE main.%1 SET %2 WHERE id = ?")
                   .arg(knownTable(table), assignments.join(QStringLiteral(", "))),
               args);
 }
@@ -415,4 +392,4 @@ ServerCopyWrites::~ServerCopyWrites() {
     }
 }
 
-}  // namespace sync_pushed_values
+}  // namespace sync_replaced_values

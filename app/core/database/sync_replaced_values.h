@@ -11,11 +11,12 @@
 
 class DbSession;
 
-// What this device pushed of the columns it changed, kept for a while after the server took
-// them. Two tills that change different columns of one row and push at the same moment each
-// send the whole row, the other column with the value from before the other till's change:
-// whichever arrives last sets that column back on the server, and every till then pulls the
-// row so. A till that remembers what it pushed can tell such a copy when it pulls it.
+// The values this device's pushes replaced, of the columns it changed, kept for a while after
+// the server took them. Two tills that change different columns of one row and push at the
+// same moment each send the whole row, the other column with the value from before the other
+// till's change: whichever arrives last sets that column back on the server, and every till
+// then pulls the row so. A till that remembers what it pushed can tell such a copy when it
+// pulls it.
 //
 // A pulled row is a stale copy of a pushed column when, after the server was seen holding
 // what this till sent, it sets the column back to the value the push replaced *and* changes
@@ -30,16 +31,30 @@ class DbSession;
 // The memory is kept kKeptMs from the push that set it (a push sent again unchanged keeps
 // that time), and forgotten sooner once a pull shows the column with a value that is neither.
 //
-// Connection-local, like the push guard: TEMP tables and triggers, never in the file. What a
-// row held before this till changed it is taken by a trigger at the first edit of a tracked
-// column after the row was last synced, never by the sync's own writes; a till restarted
-// between an edit and its push has none for that edit.
-namespace sync_pushed_values {
+// It lives in the shop's file, so a till closed, restarted or stopped between an edit and its
+// push, or between its push and the pull of another till's copy, still tells that copy: the
+// row as the server had it is taken at the first edit of a tracked column after the row was
+// last synced, by a trigger, in the edit's own transaction; the sync's own writes never take
+// it. The trigger and the mark of the sync's own writes belong to the connection (TEMP), made
+// at every open; the rows they write are the file's. A version that adds a tracked column
+// adds it to that table's known rows (sync_known_<table>) too.
+namespace sync_replaced_values {
 
 inline constexpr qint64 kKeptMs = 5 * 60 * 1000;
 
-// Creates the TEMP tables and triggers on this connection when they are missing.
+// CREATE TABLE IF NOT EXISTS statements of the memory's tables in the file: the pushed
+// columns (sync_replaced_values) and, per synchronised table, the rows as the server is known
+// to hold them (sync_known_<table>).
+QStringList tableStatements();
+// The file's tables, when missing (a new file, the upgrade to the version that brought them).
+void ensureTables(DbSession& s);
+// The connection's part, when missing: the mark of the sync's own writes and the triggers
+// that take a row as the server had it.
 void ensure(DbSession& s);
+// Drops what an earlier run left that nothing can use any more: pushes older than kKeptMs,
+// and rows known of rows that neither wait with a column changed here nor have a push
+// remembered (the next edit takes such a row anew).
+void dropLeftovers(DbSession& s, qint64 nowMs);
 // Forgets everything (the full wipe).
 void clear(DbSession& s);
 
@@ -69,6 +84,8 @@ QString rowKey(const QString& table, const QString& rowId);
 // The rows with a push younger than kKeptMs by rowKey; older ones are dropped. Empty
 // without a write when there are none.
 QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs);
+// The row's remembered pushes, none when it has none.
+std::optional<PushedRow> pushedRow(DbSession& s, const QString& table, const QString& rowId);
 void markEchoed(DbSession& s, const QString& table, const QString& rowId);
 void forget(DbSession& s, const QString& table, const QString& rowId, const QString& column);
 // Forgets the row's pushes and what the server was known to hold of it.
@@ -87,20 +104,6 @@ void setKnown(DbSession& s, const QString& table, const QString& rowId,
 void keepAsChangedHere(DbSession& s, const QString& table, const QString& rowId,
                        const std::vector<Entry>& columns);
 
-// A push whose answer was lost (the connection dropped, the answer never came) may still
-// have landed, and its copies come back in a later pull, older than what other tills pushed
-// since. The rows of `table` sent in it and not edited since, which wait for a column
-// changed here, are remembered as sent until a push of them is answered.
-void rememberUnanswered(DbSession& s, const QString& table, const QStringList& rowIds,
-                        qint64 nowMs);
-// Forgets the rows' unanswered pushes: a later push of them was answered.
-void forgetUnanswered(DbSession& s, const QString& table, const QStringList& rowIds);
-// Whether the pulled row (its stored values by column) is this till's own copy of an
-// unanswered push of it: every remembered column it carries holds what was sent. Its own
-// copies come one after the other; a copy that differs after one was seen ends the memory.
-bool isUnansweredCopy(DbSession& s, const QString& table, const QString& rowId,
-                      const QHash<QString, SqliteValue>& pulled, qint64 nowMs);
-
 // While one lives on the connection, writes of rows are the server's copy (a pull's), not
 // edits: what a row held before is not taken.
 class ServerCopyWrites {
@@ -115,4 +118,4 @@ private:
     bool opened_ = false;
 };
 
-}  // namespace sync_pushed_values
+}  // namespace sync_replaced_values
