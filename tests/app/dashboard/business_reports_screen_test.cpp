@@ -472,7 +472,7 @@ TEST_F(BusinessReportsScreenTest, ArabicReportRowsStartOnTheRightWithTheirSignsI
             // The figures at the end of a row sit at its left, where the row ends.
             if (label->objectName() == QLatin1String("reportShortfall") ||
                 label->text().startsWith(QLatin1String("Qty ")) ||
-                label->parentWidget() != card && label->width() < card->width() / 3)
+                (label->parentWidget() != card && label->width() < card->width() / 3))
                 continue;
             SCOPED_TRACE(label->text().toStdString());
             const auto [from, to] = textColumns(label, card);
