@@ -57,7 +57,9 @@ namespace {
 using register_shop::await;
 using register_shop::Catalogue;
 using register_shop::catalogue;
+using register_shop::readFirstPagePlain;
 using register_shop::Register;
+using register_shop::UnreadCopy;
 
 constexpr int kSizes[] = {2000, 20000, 100000};
 
@@ -186,43 +188,6 @@ void BM_RegisterSaleAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterSaleAlone)->Apply(sizes)->Iterations(20);
 
-// The first page the register paints, as plain SQLite reads it: the first products on sale in
-// storage order and the categories in use.
-void readFirstPagePlain(sqlite3* db, const QString& business) {
-    const QByteArray id = business.toUtf8();
-    for (const char* sql :
-         {"SELECT * FROM products NOT INDEXED WHERE business_id = ? AND is_available = 1 ORDER "
-          "BY rowid LIMIT 60",
-          "SELECT DISTINCT category_id FROM products WHERE business_id = ? AND is_available = 1 "
-          "AND category_id IS NOT NULL"}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_STATIC);
-        int64_t read = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(st); ++i) read += sqlite3_column_bytes(st, i);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(read);
-    }
-}
-
-// A copy of the shop's file that this process has never opened: what a till finds at its
-// first open after a start. Made between turns and not timed; removed with its journal.
-struct UnreadCopy {
-    QString path;
-    UnreadCopy(const Catalogue& c, const QString& name) : path(c.dir.file(name)) {
-        QFile::remove(path);
-        QFile::copy(c.path, path);
-    }
-    ~UnreadCopy() {
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
-    }
-    UnreadCopy(const UnreadCopy&) = delete;
-    UnreadCopy& operator=(const UnreadCopy&) = delete;
-};
-
 // The register's first open after a start: a new database over a file not read before by
 // this process (neither its pages nor its schema in any connection's cache) and a new
 // container, until the first screen of cards is painted. Its floor, in turns: a new plain
@@ -269,6 +234,9 @@ void BM_RegisterFirstOpenToPaintedGrid(benchmark::State& state) {
         r.reset();
         pumpUntil([&] { return db.use_count() == 1; });
         db->close();
+        // And the work the register left on its index pool, so none of it runs into the next
+        // turn.
+        CatalogueModel::indexPool().waitForDone();
         return true;
     };
     const auto floor = [&](const QString& file) {

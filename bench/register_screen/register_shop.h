@@ -2,6 +2,10 @@
 
 // The shop the register screen's benchmarks run over: a real database file with its products,
 // and the register shown offscreen over it.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QFile>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -112,6 +116,43 @@ struct Register {
     bool gridShown(int rows) const {
         return screen->productModel()->rowCount() == rows && screen->productGrid()->isVisible();
     }
+};
+
+// The first page the register paints, as plain SQLite reads it: the first products on sale in
+// storage order and the categories in use.
+inline void readFirstPagePlain(sqlite3* db, const QString& business) {
+    const QByteArray id = business.toUtf8();
+    for (const char* sql :
+         {"SELECT * FROM products NOT INDEXED WHERE business_id = ? AND is_available = 1 ORDER "
+          "BY rowid LIMIT 60",
+          "SELECT DISTINCT category_id FROM products WHERE business_id = ? AND is_available = 1 "
+          "AND category_id IS NOT NULL"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_STATIC);
+        int64_t read = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) read += sqlite3_column_bytes(st, i);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+// A copy of the shop's file that this process has never opened: what a till finds at its
+// first open after a start. Made between turns and not timed; removed with its journal.
+struct UnreadCopy {
+    QString path;
+    UnreadCopy(const Catalogue& c, const QString& name) : path(c.dir.file(name)) {
+        QFile::remove(path);
+        QFile::copy(c.path, path);
+    }
+    ~UnreadCopy() {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+    UnreadCopy(const UnreadCopy&) = delete;
+    UnreadCopy& operator=(const UnreadCopy&) = delete;
 };
 
 }  // namespace register_shop

@@ -4,4 +4,5 @@ tallymar_bench_sources(
   card_pictures_bench.cpp
   register_screen_bench.cpp
   register_shop.h
+  register_sign_in_bench.cpp
 )

@@ -20,9 +20,12 @@ bool needsGuard(const QString& value) {
 QString csvCell(const QString& value) {
     QString out = value;
     out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    // A carriage return ends a row for every reader (ours too) just as a line feed does.
+    // A carriage return ends a row for every reader (ours too) just as a line feed does. A
+    // leading U+FEFF is quoted so that, as the file's first cell, it is not read as the file's
+    // byte-order mark.
     if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
-        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r')))
+        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r')) ||
+        out.startsWith(QChar(0xFEFF)))
         return QLatin1Char('"') + out + QLatin1Char('"');
     return out;
 }

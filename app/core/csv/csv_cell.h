@@ -7,8 +7,9 @@
 //
 // The quoting rule of every export: double quotes are doubled, and a cell holding a comma, a
 // double quote, a line feed or a carriage return is wrapped in one pair of double quotes
-// (a bare carriage return would end the row for the reader); spaces are kept; an empty value
-// is an empty cell.
+// (a bare carriage return would end the row for the reader), and so is one that begins with
+// U+FEFF (which at the start of a file reads as its byte-order mark); spaces are kept; an
+// empty value is an empty cell.
 QString csvCell(const QString& value);
 
 // Text that people typed (names, descriptions, SKUs, barcodes, categories, notes) can begin

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <vector>
 
+#include "core/utils/utf8_text.h"
+
 CsvUnclosedQuote::CsvUnclosedQuote(qint64 line)
     : PlainException(QStringLiteral("The quote opened on line %1 is never closed").arg(line)),
       line_(line) {}
@@ -29,10 +31,10 @@ qsizetype characterBoundary(QByteArrayView text, qsizetype from, qsizetype end) 
 
 QByteArrayView csvFileText(const QByteArray& bytes) {
     QByteArrayView text(bytes);
-    // The decoder drops one mark and the text a second, as the import always has.
-    for (int marks = 0; marks < 2 && text.startsWith(kByteOrderMark); ++marks)
-        text = text.sliced(3);
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // The file's own mark, once; a second one is the text's first character.
+    if (text.startsWith(kByteOrderMark)) text = text.sliced(3);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     std::vector<QChar> decoded(size_t(decoder.requiredSpace(kCheckedSlice)));
     for (qsizetype from = 0; from < text.size();) {
         const qsizetype end = characterBoundary(text, from, from + kCheckedSlice);
@@ -44,7 +46,7 @@ QByteArrayView csvFileText(const QByteArray& bytes) {
     return text;
 }
 
-QString decodeCsvFile(const QByteArray& bytes) { return QString::fromUtf8(csvFileText(bytes)); }
+QString decodeCsvFile(const QByteArray& bytes) { return utf8Text(csvFileText(bytes)); }
 
 namespace {
 
@@ -72,7 +74,7 @@ bool CsvRowReader::readRow(QStringList* row) {
     };
     const auto endCell = [&] {
         if (row) {
-            row->append(QString::fromUtf8(cell));
+            row->append(utf8Text(cell));
             cell.clear();
         }
     };

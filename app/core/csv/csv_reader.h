@@ -10,8 +10,9 @@
 
 // Reading CSV files that people hand to the app (the product import).
 
-// The file's bytes as text. A leading UTF-8 byte-order mark is dropped. Throws PlainException
-// when the bytes are not valid UTF-8, so that no mangled text is ever imported.
+// The file's bytes as text. The file's own UTF-8 byte-order mark, at its very start, is dropped
+// once; every other U+FEFF is text and stays, a cell's first character too. Throws
+// PlainException when the bytes are not valid UTF-8, so that no mangled text is ever imported.
 QString decodeCsvFile(const QByteArray& bytes);
 
 // The same text left in its bytes: the part of `bytes` after the byte-order mark, once the

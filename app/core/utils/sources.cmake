@@ -29,5 +29,6 @@ tallymar_data_sources(
   snapshot_download_files.h
   sync_codes.cpp
   sync_codes.h
+  utf8_text.h
   when_finished.h
 )

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -18,8 +19,10 @@
 #include "dashboard_fixture.h"
 #include "features/dashboard/presentation/report_charts.h"
 #include "features/dashboard/presentation/report_row_tiles.h"
+#include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
+#include "shared/ui_support.h"
 #include "support/ui/widget_pixels.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -411,6 +414,97 @@ TEST_F(BusinessReportsScreenTest, ArabicLowStockRowsStartOnTheRight) {
     QLabel* name = shown("reportLowStockName");
     ASSERT_NE(gap, nullptr);
     EXPECT_LT(gap->mapTo(screen, QPoint(0, 0)).x(), name->mapTo(screen, QPoint(0, 0)).x());
+}
+
+// Where a label's text shows, in the coordinates of `to`: the first and last columns whose
+// pixels differ from the label's corner.
+std::pair<int, int> textColumns(QLabel* label, QWidget* to) {
+    const QImage image = renderWidget(label);
+    const QColor ground = image.pixelColor(0, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >
+                90) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    const int at = label->mapTo(to, QPoint(0, 0)).x();
+    return {at + first, at + last};
+}
+
+// In an Arabic window every report card's rows start at the right, whatever script their
+// texts are in (product names and the report's own English words among them): the text of a
+// row's name, its detail and a card's summary line ends at the card's right edge, and a peak
+// hour's line follows its hour. A signed figure keeps its sign in front of its digits.
+TEST_F(BusinessReportsScreenTest, ArabicReportRowsStartOnTheRightWithTheirSignsInFront) {
+    fillShop();
+    const QString oversold = addProduct(QStringLiteral("Oversold"), 100, 50, -2);
+    addAdjustment(oversold, -2, QStringLiteral("pos_sale"), QDateTime::currentDateTime());
+    // As the app turns for Arabic: the whole application, painters too.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    BusinessReportsScreen* screen = open(1400);
+    const auto shownIn = [](QWidget* card) {
+        QList<QLabel*> out;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->isVisibleTo(card) && !label->text().isEmpty() && label->pixmap().isNull())
+                out << label;
+        return out;
+    };
+    int checked = 0;
+    for (const char* name :
+         {"reportTopProductsCard", "reportWorstProductsCard", "reportProfitabilityCard",
+          "reportCategoryCard", "reportStaffCard", "reportPaymentMethodsCard",
+          "reportInventoryCard", "reportLowStockCard"}) {
+        SCOPED_TRACE(name);
+        scrollTo(screen, name);
+        QWidget* card = screen->findChild<QWidget*>(QLatin1String(name));
+        const int right = card->width() - 16;  // the card's inner edge
+        for (QLabel* label : shownIn(card)) {
+            // The figures at the end of a row sit at its left, where the row ends.
+            if (label->objectName() == QLatin1String("reportShortfall") ||
+                label->text().startsWith(QLatin1String("Qty ")) ||
+                (label->parentWidget() != card && label->width() < card->width() / 3))
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const auto [from, to] = textColumns(label, card);
+            ASSERT_GE(from, 0) << "no text drawn";
+            EXPECT_GT(to, right - 60) << "the text ends at " << to << " of " << right;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+    // Peak hours: the line of sales and takings right after its hour.
+    scrollTo(screen, "reportPeakHoursCard");
+    QWidget* peak = screen->findChild<QWidget*>(QStringLiteral("reportPeakHoursCard"));
+    for (QLabel* label : shownIn(peak)) {
+        if (!label->text().contains(QLatin1String(" sales · "))) continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GT(textColumns(label, peak).second,
+                  label->mapTo(peak, QPoint(0, 0)).x() + label->width() - 20);
+        ++checked;
+    }
+    EXPECT_GE(checked, 21);
+
+    // Signed figures: a stock move out and a closing stock below zero read "-2", sign first.
+    scrollTo(screen, "reportInventoryCard");
+    QStringList chips;
+    for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("reportChips")))
+        if (auto* chipRow = dynamic_cast<ReportChipRow*>(row)) chips << chipRow->texts();
+    const QString minusTwo = QChar(0x2066) + QStringLiteral("-2") + QChar(0x2069);
+    const QString closing = textsFor(screen).closingStock() + QStringLiteral(": ");
+    EXPECT_TRUE(chips.contains(closing + minusTwo)) << chips.join('|').toStdString();
+    EXPECT_TRUE(std::any_of(chips.begin(), chips.end(), [&](const QString& chip) {
+        return !chip.startsWith(closing) && chip.endsWith(QStringLiteral(": ") + minusTwo);
+    })) << "a move of two units out";
 }
 
 TEST_F(BusinessReportsScreenTest, TheTitleStartsWithAnInsightsTile) {

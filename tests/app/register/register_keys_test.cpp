@@ -1,9 +1,11 @@
 #include <QScrollBar>
 #include <QSemaphore>
+#include <optional>
 
 #include "features/products/domain/barcode_entry.h"
 #include "features/products/domain/catalogue_model.h"
 #include "register_fixture.h"
+#include "support/held_index_pool.h"
 #include "support/ui/key_bursts.h"
 #include "support/ui/tab_chain.h"
 
@@ -98,6 +100,43 @@ TEST_F(RegisterKeys, ACodeThatBeginsAnotherWaitsForTheEndOfItsBurst) {
     burst(window.get(), QStringLiteral("12"));
     ASSERT_TRUE(pumpUntil([&] { return quantityOf(QStringLiteral("Short")) == 2; }));
     EXPECT_EQ(quantityOf(QStringLiteral("Long")), 0);
+}
+
+// A large shop's codes that begin others are sorted apart once the register has its index;
+// codes typed right after the open, before that, are judged the same: the long code's burst
+// takes only the long one, a short code on its own is taken by its Enter.
+TEST_F(RegisterKeys, ACodeThatBeginsAnotherRightAfterTheOpenOfALargeShop) {
+    addBusiness();
+    addProduct({.name = "Short", .barcode = QStringLiteral("12")});
+    addProduct({.name = "Long", .barcode = QStringLiteral("1234567890128")});
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO products (id, business_id, name, price, stock_qty, barcode, created_at, "
+             "updated_at) SELECT lower(hex(randomblob(16))), ?, 'Filler ' || i, 100, 10, "
+             "'9' || (100000 + i), 1700000000, 1700000000 FROM n"),
+         {business});
+    std::optional<HeldIndexPool> held(std::in_place);
+    mountInWindow(QLocale(QStringLiteral("en")));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(pumpUntil([] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_FALSE(screen->catalogue()->isComplete()) << "the index waits for the held pool";
+    burst(window.get(), QStringLiteral("1234567890128"), Qt::Key_Return);
+    burst(window.get(), QStringLiteral("12"), Qt::Key_Return);
+    held.reset();
+    ASSERT_TRUE(pumpUntil([&] {
+        return quantityOf(QStringLiteral("Long")) == 1 && quantityOf(QStringLiteral("Short")) == 1;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
+    waitOutTheRest();
+    EXPECT_EQ(quantityOf(QStringLiteral("Long")), 1);
+    EXPECT_EQ(quantityOf(QStringLiteral("Short")), 1);
+    EXPECT_EQ(cart().lines().size(), 2u);
+    // And once the codes are sorted, the same.
+    burst(window.get(), QStringLiteral("1234567890128"));
+    ASSERT_TRUE(pumpUntil([&] { return quantityOf(QStringLiteral("Long")) == 2; }));
+    waitOutTheRest();
+    EXPECT_EQ(quantityOf(QStringLiteral("Short")), 1);
 }
 
 // What is typed while the products are still being read waits for the search field.

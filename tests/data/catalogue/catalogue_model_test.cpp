@@ -208,10 +208,19 @@ TEST(CatalogueModel, ABarcodeContinuesWhenALongerCodeOnSaleBeginsWithIt) {
                                                   {"2", false},
                                                   {"999", false},
                                                   {"", false}};
-    for (const auto& [text, continues] : cases) {
-        EXPECT_EQ(indexed.barcodeContinues(QString::fromLatin1(text)), continues) << text;
-        EXPECT_EQ(unread.barcodeContinues(QString::fromLatin1(text)), continues) << text;
+    // An index answers the same before its codes are sorted (as right after it is made, while
+    // they are sorted aside) and after.
+    ASSERT_EQ(indexed.text()->sortedBarcodes(), nullptr);
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "not sorted yet");
+        if (sorted) indexed.text()->sortBarcodes();
+        ASSERT_EQ(indexed.text()->sortedBarcodes() != nullptr, sorted);
+        for (const auto& [text, continues] : cases) {
+            EXPECT_EQ(indexed.barcodeContinues(QString::fromLatin1(text)), continues) << text;
+            EXPECT_EQ(unread.barcodeContinues(QString::fromLatin1(text)), continues) << text;
+        }
     }
+    EXPECT_EQ(indexed.text()->sortedBarcodes()->size(), 3u) << "each code once, on sale only";
 }
 
 // A long list is indexed on another thread: meanwhile its first products show, and a barcode

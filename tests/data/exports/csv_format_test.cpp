@@ -4,11 +4,13 @@
 #include "core/csv/csv_reader.h"
 #include "core/csv/export_stamp.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/utf8_text.h"
 #include "support/python_csv.h"
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+// Every character, a U+FEFF in front too (QString::fromUtf8 would drop that one).
+QString q(const char* utf8) { return utf8Text(utf8, qsizetype(qstrlen(utf8))); }
 
 }  // namespace
 
@@ -22,6 +24,8 @@ TEST(CsvCell, QuotesOnlyForCommaQuoteOrLineEnd) {
         {"line\nbreak", "\"line\nbreak\""},
         {"carriage\rreturn", "\"carriage\rreturn\""},
         {" leading space", " leading space"},
+        {"\xEF\xBB\xBFmarked", "\"\xEF\xBB\xBFmarked\""},
+        {"un\xEF\xBB\xBFmarked", "un\xEF\xBB\xBFmarked"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(csvCell(q(c.value)), q(c.cell)) << c.value;
@@ -133,7 +137,43 @@ TEST(CsvReader, ChecksALargeFileWholeAcrossItsSlices) {
     }
     EXPECT_THROW(csvFileText(QByteArray((qsizetype(1) << 20) + 5, 'a') + "\xE2\x82"), AppException);
     const QByteArray twoMarks = "\xEF\xBB\xBF\xEF\xBB\xBFname\n";
-    EXPECT_EQ(csvFileText(twoMarks), QByteArrayView("name\n"));
+    EXPECT_EQ(csvFileText(twoMarks), QByteArrayView("\xEF\xBB\xBFname\n"))
+        << "only the file's own mark goes; the second is the text's";
+}
+
+// A cell keeps every character it held through the writer and the reader, wherever it stands
+// in the file: U+FEFF is the file's byte-order mark only once, at the very start of the file,
+// and Qt's own UTF-8 conversion would drop one at the start of every cell.
+TEST(CsvReader, ACellWrittenAndReadAgainKeepsEveryCharacter) {
+    const QString mark(QChar(0xFEFF));
+    const QStringList cells = {mark + q("Tea"),
+                               mark + mark + q("Tea"),
+                               mark + mark + mark,
+                               q("Tea") + mark,
+                               mark + q(",\"quoted\"\nline"),
+                               q("=1+1"),
+                               q(" spaced "),
+                               q("\r"),
+                               q("caf\xC3\xA9 \xF0\x9F\x8D\x95"),
+                               q("")};
+    for (const QString& cell : cells) {
+        SCOPED_TRACE(cell.toStdString());
+        // First in the file (where a mark reads as the file's own), after another cell, and
+        // on a later row; a file with and without its own mark in front.
+        const QString written =
+            csvCell(cell) + q(",x,") + csvCell(cell) + q("\nx,") + csvCell(cell);
+        for (const QByteArray& file :
+             {written.toUtf8(), QByteArray("\xEF\xBB\xBF") + written.toUtf8()}) {
+            CsvRowReader reader(csvFileText(file));
+            QStringList first, second, none;
+            ASSERT_TRUE(reader.next(first));
+            ASSERT_TRUE(reader.next(second));
+            EXPECT_FALSE(reader.next(none));
+            EXPECT_EQ(first, QStringList({cell, q("x"), cell}));
+            EXPECT_EQ(second, QStringList({q("x"), cell}));
+            EXPECT_EQ(decodeCsvFile(file), written);
+        }
+    }
 }
 
 TEST(ExportStamp, FileNamesAndDatesUseLocalTimeWithTheirPatterns) {

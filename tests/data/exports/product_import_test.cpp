@@ -215,7 +215,7 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
         {"25.0", "", "1", true, false, "a point"},
         {"\u0663", "", "1", true, false, "an Arabic-Indic three"},
         {"\u06F3", "", "1", true, false, "an extended Arabic-Indic three"},
-        {"many", "", "1", true, false, "letters"},
+        {"many", "", "1", false, false, "letters: no opening stock"},
         {"99999999999999999999", "", "1", true, false, "past nine digits"},
         {"3", "-3", "1", true, true, "a negative cost"},
         {"3", "-0.01", "1", true, true, "a negative cost"},
@@ -254,6 +254,83 @@ TEST_F(ImportFixture, AValueThatWouldBeStoredAsAnotherSkipsItsRow) {
     }
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE cost_price < 0"), 0);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+}
+
+// A new product's stock cell: a whole number in ASCII digits is its opening stock; a cell
+// without digits gives none; digits that spell another kind of number, or that are not ASCII,
+// would be read as some other stock, so the row is skipped.
+TEST_F(ImportFixture, ANewProductsStockCellGivesItsOpeningStockNoneOrSkipsTheRow) {
+    const struct {
+        const char* stock;
+        std::optional<qint64> opening;  // none: the row is skipped
+    } cases[] = {
+        {"25", 25},
+        {" 7 ", 7},
+        {"+4", 4},
+        {"", 0},
+        {"   ", 0},
+        {"many", 0},
+        {"n/a", 0},
+        {"nan", 0},
+        {"-3", 0},
+        {"25.0", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"25 units", std::nullopt},
+        {"\u0663", std::nullopt},
+        {"\u0662\u0665", std::nullopt},
+        {"\u06F3", std::nullopt},
+        {"\uFF12\uFF15", std::nullopt},
+        {"1000000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stock);
+        EXPECT_EQ(import(QByteArray("name,price,stock_qty\nNew,2,") + c.stock + "\n"),
+                  c.opening ? counts(1, 0, 0) : counts(0, 0, 1));
+        const qint64 adjustments = t.count("SELECT COUNT(*) FROM stock_adjustments");
+        if (c.opening) {
+            const ProductEntity made = named("New");
+            EXPECT_EQ(made.stockQty, *c.opening);
+            EXPECT_EQ(made.price, 2);
+            EXPECT_EQ(adjustments, *c.opening > 0 ? 1 : 0);
+        } else {
+            EXPECT_TRUE(list().empty());
+            EXPECT_EQ(adjustments, 0);
+        }
+        t.exec("DELETE FROM stock_adjustments");
+        t.exec("DELETE FROM products");
+    }
+}
+
+// Names, descriptions and barcodes that begin with U+FEFF, one or more, come back whole from
+// an export imported again, beside other cells that need care.
+TEST_F(ImportFixture, ExportedTextsThatBeginWithAByteOrderMarkImportAgainWhole) {
+    const QString mark(QChar(0xFEFF));
+    const QStringList texts = {mark + "Tea",        mark + mark + "Tea", mark + mark + mark,
+                               mark + "=1+1",       "Tea" + mark,        mark + "a,\"b\"\nc",
+                               "\u0634\u0627\u064A"};
+    for (const QString& text : texts)
+        addProduct({.name = text, .description = text, .price = 1.5, .barcode = text});
+    const std::vector<ProductEntity> before = list();
+    const QByteArray file = productStockCsv(before, {}).toUtf8();
+    EXPECT_EQ(import(file, before), counts(0, qint64(before.size()), 0));
+    std::map<QString, ProductEntity> after;
+    for (const ProductEntity& p : list()) after[p.id] = p;
+    ASSERT_EQ(after.size(), before.size());
+    for (const ProductEntity& p : before) {
+        SCOPED_TRACE(p.name.toStdString());
+        EXPECT_EQ(after[p.id].name, p.name);
+        EXPECT_EQ(after[p.id].description, p.description);
+        EXPECT_EQ(after[p.id].barcode, p.barcode);
+    }
+    // A new product from a file keeps its name whole too, written bare or quoted, and a file
+    // marked twice (by a tool that marks what it saves) still finds its columns.
+    t.exec("DELETE FROM products");
+    EXPECT_EQ(import(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFname,price\n") +
+                     (mark + mark + "Tea,1\n" + csvCell(mark + "Cake") + ",2\n").toUtf8()),
+              counts(2, 0, 0));
+    EXPECT_EQ(named(mark + "Cake").price, 2);
+    EXPECT_EQ(named(mark + mark + "Tea").price, 1);
 }
 
 // The file is decoded and parsed on a worker, never on the window's thread: while the one

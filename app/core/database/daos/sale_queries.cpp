@@ -10,6 +10,7 @@
 #include "core/database/schema/table_info.h"
 #include "core/database/sql_id_slices.h"
 #include "core/utils/money_minor_units.h"
+#include "core/utils/utf8_text.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ public:
                 return kept_[at].text;
             }
         }
-        QString made = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        QString made = utf8Text(utf8.data(), qsizetype(utf8.size()));
         if (utf8.size() > kLongest) return made;
         last_ = used_ < kept_.size() ? used_++ : (last_ + 1) % kept_.size();
         kept_[last_].utf8.assign(utf8);
@@ -172,7 +173,7 @@ void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilter
     const auto text = [](const SqliteColumn& c) {
         if (!c.isText()) return QString();
         const std::string_view utf8 = c.utf8();
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return utf8Text(utf8.data(), qsizetype(utf8.size()));
     };
     const auto repeated = [](const SqliteColumn& c, RepeatedTexts& texts) {
         return c.isText() ? texts.text(c.utf8()) : QString();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/errors/sqlite_exception.h"
+#include "core/utils/utf8_text.h"
 
 namespace {
 SqliteValue readValue(sqlite3_value* value) {
@@ -13,7 +14,7 @@ SqliteValue readValue(sqlite3_value* value) {
             return sqlite3_value_double(value);
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            return QString::fromUtf8(text, sqlite3_value_bytes(value));
+            return utf8Text(text, sqlite3_value_bytes(value));
         }
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),

@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/damage_guard.h"
 #include "core/errors/sqlite_exception.h"
+#include "core/utils/utf8_text.h"
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, DamageGuard* guard)
     : db_(db), guard_(guard), sql_(sql) {
@@ -182,13 +183,13 @@ QString SqliteStatement::columnText(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     if (!text) return QString();
     const int size = sqlite3_column_bytes(stmt_, index);
-    if (size > RecentText::kMaxBytes || index < 0) return QString::fromUtf8(text, size);
+    if (size > RecentText::kMaxBytes || index < 0) return utf8Text(text, size);
     if (size_t(index) >= recentTexts_.size()) recentTexts_.resize(size_t(index) + 1);
     RecentText& recent = recentTexts_[size_t(index)];
     if (recent.size == size && std::memcmp(recent.bytes, text, size_t(size)) == 0) {
         return recent.text;
     }
-    recent.text = QString::fromUtf8(text, size);
+    recent.text = utf8Text(text, size);
     std::memcpy(recent.bytes, text, size_t(size));
     recent.size = size;
     return recent.text;

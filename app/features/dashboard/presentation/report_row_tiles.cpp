@@ -19,6 +19,9 @@ QLabel* reportText(const AppTheme& theme, const QString& value, const AppTextSty
                    QWidget* parent, Tone tone, bool bold) {
     QLabel* label = makeLabel(theme, value, style, parent, tone);
     if (bold) label->setFont(fontOf(style, true));
+    // From the start side of the page whatever script the text is in: a product's Latin name
+    // or the report's English words in an Arabic page start at the right, as the Arabic does.
+    alignByLayoutDirection(label, Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
@@ -37,13 +40,11 @@ void styleAsOutlinedTile(const AppTheme& theme, QFrame* tile) {
 
 namespace {
 
-// A text of the row that reads from the start side of the page whatever its script: a Latin
-// name in an Arabic page starts at the right, as the card's title above it does.
+// A named text of a row, from the start side of the page as every report text.
 QLabel* startText(const AppTheme& theme, const AppTextStyle& style, QWidget* parent, Tone tone,
                   bool bold, const char* name) {
     QLabel* label = reportText(theme, QString(), style, parent, tone, bold);
     label->setObjectName(QLatin1String(name));
-    alignByLayoutDirection(label, Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
@@ -115,6 +116,12 @@ namespace {
 
 QString movementValue(int64_t v) {
     return v >= 1 ? QStringLiteral("+") + QString::number(v) : QString::number(v);
+}
+
+// A chip's figure as it reads in `layout`: set off left to right, so that a sign stays in front
+// of its digits in a right-to-left line ("-2", never "2-").
+QString chipFigure(Qt::LayoutDirection layout, const QString& figure) {
+    return isolateLeftToRight(layout, figure);
 }
 
 }  // namespace
@@ -241,10 +248,10 @@ void ReportMovementTile::set(const InventoryMovementRow& r) {
     chips.reserve(ReportReasonTotals::size() + 1);
     for (const QString& code : reportReasonCodes()) {
         chips.push_back({localizedStockAdjustmentReason(t, code),
-                         isolateLeftToRight(layoutDirection(), movementValue(r.byReason.at(code))),
-                         false});
+                         chipFigure(layoutDirection(), movementValue(r.byReason.at(code))), false});
     }
-    chips.push_back({t.closingStock(), QString::number(r.closingStock), true});
+    chips.push_back(
+        {t.closingStock(), chipFigure(layoutDirection(), QString::number(r.closingStock)), true});
     chips_->setChips(std::move(chips));
 }
 

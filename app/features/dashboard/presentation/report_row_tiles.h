@@ -21,6 +21,7 @@ class ReportBarTrack;
 // every product that moved) shows them through a lazy list: one tile per row in sight, bound
 // again as the page scrolls, so a shop of thousands builds a screenful.
 
+// A text of the reports, from the start side of the page by its layout direction.
 QLabel* reportText(const AppTheme& theme, const QString& value, const AppTextStyle& style,
                    QWidget* parent, Tone tone = Tone::normal, bool bold = false);
 QLabel* reportIcon(AppIcon which, const QColor& color, int size, QWidget* parent);

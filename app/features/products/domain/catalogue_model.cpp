@@ -244,7 +244,19 @@ void CatalogueModel::adopt(std::shared_ptr<Index> made, bool latest) {
     }
     emit changed();
     releaseAside(std::move(old));
-    if (latest) finishComplete();
+    if (latest) {
+        sortBarcodesAside();
+        finishComplete();
+    }
+}
+
+void CatalogueModel::sortBarcodesAside() {
+    if (!index_->inOrder) return;
+    std::shared_ptr<const catalogue_search::SearchText> text = index_->inOrder->text();
+    if (!text || text->sortedBarcodes()) return;
+    // Off the screen's thread and after the index is in, so the first cards never wait for
+    // it; a scan meanwhile reads the codes unsorted.
+    indexPool().start([text = std::move(text)] { text->sortBarcodes(); });
 }
 
 void CatalogueModel::finishComplete() {

@@ -102,6 +102,9 @@ private:
     void index(const ProductList& products);
     void startAside();
     void adopt(std::shared_ptr<Index> made, bool latest);
+    // Sorts the barcodes of the index in use on the index pool, for the codes that begin
+    // others (BarcodeEntry's question while a scan comes).
+    void sortBarcodesAside();
     void refreshChips();
     void refreshRows();
     void finishComplete();

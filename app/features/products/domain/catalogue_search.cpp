@@ -104,11 +104,17 @@ std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products, 
         made->starts.push_back(text.size());
         ++at;
     }
-    made->sortedBarcodes.reserve(size_t(made->barcodes.size()));
-    for (auto it = made->barcodes.keyBegin(); it != made->barcodes.keyEnd(); ++it)
-        made->sortedBarcodes.push_back(*it);
-    std::sort(made->sortedBarcodes.begin(), made->sortedBarcodes.end());
     return made;
+}
+
+void SearchText::sortBarcodes() const {
+    std::call_once(sortOnce_, [this] {
+        sortedCodes_.reserve(size_t(barcodes.size()));
+        for (auto it = barcodes.keyBegin(); it != barcodes.keyEnd(); ++it)
+            sortedCodes_.push_back(*it);
+        std::sort(sortedCodes_.begin(), sortedCodes_.end());
+        sorted_.store(true, std::memory_order_release);
+    });
 }
 
 SearchIndex::SearchIndex(std::vector<ProductEntity> available, SearchFields fields)
@@ -148,10 +154,16 @@ bool SearchIndex::barcodeContinues(const QString& text) const {
     const QString code = text.trimmed();
     if (code.isEmpty()) return false;
     if (text_) {
-        const std::vector<QString>& codes = text_->sortedBarcodes;
-        // Past the text itself, the first longer code that begins with it, if any, is next.
-        auto it = std::upper_bound(codes.begin(), codes.end(), code);
-        return it != codes.end() && it->startsWith(code);
+        if (const std::vector<QString>* codes = text_->sortedBarcodes()) {
+            // Past the text itself, the first longer code that begins with it, if any, is next.
+            auto it = std::upper_bound(codes->begin(), codes->end(), code);
+            return it != codes->end() && it->startsWith(code);
+        }
+        // Not sorted yet: every code once, still far less than a frame.
+        for (auto it = text_->barcodes.keyBegin(); it != text_->barcodes.keyEnd(); ++it) {
+            if (it->size() > code.size() && it->startsWith(code)) return true;
+        }
+        return false;
     }
     return std::any_of(products_->begin(), products_->end(), [&](const ProductEntity& p) {
         if (!p.barcode) return false;

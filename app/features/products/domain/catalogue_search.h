@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -49,9 +51,21 @@ struct SearchText {
     std::vector<qsizetype> starts{0};
     // Trimmed barcode -> position, or -1 when several products share it.
     QHash<QString, int> barcodes;
+
     // The trimmed barcodes in code-unit order, each once: the codes that begin with a text
-    // follow that text's own place in it.
-    std::vector<QString> sortedBarcodes;
+    // follow that text's own place in it. Sorting a large catalogue's codes costs more than a
+    // keystroke's scan, so they are sorted apart, once the index is in use (sortBarcodes, on
+    // any thread, once however often asked); until then a question reads every code.
+    void sortBarcodes() const;
+    // The sorted codes, or none while they are not sorted yet.
+    const std::vector<QString>* sortedBarcodes() const {
+        return sorted_.load(std::memory_order_acquire) ? &sortedCodes_ : nullptr;
+    }
+
+private:
+    mutable std::once_flag sortOnce_;
+    mutable std::vector<QString> sortedCodes_;
+    mutable std::atomic<bool> sorted_{false};
 };
 
 // The available products with their searched fields lower-cased once into one text, so a
@@ -73,6 +87,8 @@ public:
                                                       SearchFields fields = kAllFields);
     void adoptText(std::shared_ptr<const SearchText> text);
     bool hasText() const { return text_ != nullptr; }
+    // The text, shared: what sorts its barcodes apart holds it (none without a text).
+    std::shared_ptr<const SearchText> text() const { return text_; }
 
     const std::vector<ProductEntity>& products() const { return *products_; }
     // Shared with views that show rows of it.

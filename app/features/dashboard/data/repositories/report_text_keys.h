@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/database/sqlite/sqlite_statement.h"
+#include "core/utils/utf8_text.h"
 
 // Texts numbered 0, 1, 2... in the order they are first added, found again by their bytes.
 // The report looks up a product id or a sale id for each of hundreds of thousands of rows:
@@ -203,7 +204,7 @@ public:
         if (last_ != kNull && bytes == std::string_view(lastBytes_)) return last_;
         const int key = keys_.add(bytes, hash);
         if (size_t(key) == texts_.size())
-            texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+            texts_.push_back(utf8Text(bytes.data(), qsizetype(bytes.size())));
         last_ = key;
         lastBytes_.assign(bytes);
         return key;

@@ -1,13 +1,18 @@
 #include "features/products/domain/csv/product_csv_reading.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/csv/csv_cell.h"
 #include "core/utils/money_minor_units.h"
 
 QString normalizeCsvHeader(const QString& header) {
-    return header.trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+    // A file that went through a tool that marks it again begins with a second byte-order
+    // mark, which is the header's first character: no column's name holds one.
+    qsizetype marks = 0;
+    while (marks < header.size() && header.at(marks) == QChar(0xFEFF)) ++marks;
+    return header.mid(marks).trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
 QString normalizeCategoryName(const QString& name) { return name.simplified().toLower(); }
@@ -55,6 +60,16 @@ std::optional<qint64> parseCsvWholeNumber(const QString& text) {
     if (!ok) return std::nullopt;
     return v;
 }
+
+namespace {
+
+// Digits of any script: a number, though maybe not one the file may write.
+bool holdsDigits(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Number_DecimalDigit; });
+}
+
+}  // namespace
 
 bool holdsOtherScriptDigits(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -139,7 +154,7 @@ ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumn
     const QString stock = readCell(cells, columns.stock);
     const std::optional<qint64> quantity = parseCsvWholeNumber(stock);
     row.stockRefused =
-        quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock : !stock.isEmpty();
+        quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock : holdsDigits(stock);
     row.stock = row.stockRefused ? 0 : quantity.value_or(0);
     if (columns.service)
         row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);

@@ -6,8 +6,8 @@
 
 // How the product import reads a file: header names, cells and values.
 
-// Surrounding white space removed, lower-cased, each space replaced by "_" ("Cost Price" →
-// "cost_price").
+// Leading U+FEFF and surrounding white space removed, lower-cased, each space replaced by "_"
+// ("Cost Price" → "cost_price").
 QString normalizeCsvHeader(const QString& header);
 // Surrounding white space removed, lower-cased, each run of white space made one space.
 QString normalizeCategoryName(const QString& name);
@@ -25,9 +25,10 @@ bool spellsCsvWholeNumber(const QString& text);
 
 // The stock a row may carry, either way: nine digits. Any stock level and any sale, refund or
 // adjustment of it then stays far inside 64 bits, and so does the stock's value at a price
-// of millions in minor units. A row whose stock cell holds anything but a whole number within
-// it (25.0, 1e3, letters, digits of another script) is skipped; within it a negative stock is
-// read and gives no opening stock.
+// of millions in minor units. A stock cell without a digit (empty, letters) gives no opening
+// stock. A new product's row whose stock cell holds digits but not a whole number within
+// nine digits in ASCII (25.0, 1.5, 1e3, digits of another script) is skipped rather than
+// stored with another stock; within it a negative stock is read and gives no opening stock.
 inline constexpr qint64 kMaxCsvStock = 999999999;
 
 // Whether the text holds a decimal digit of a script other than ASCII (٣, ३). The file's numbers
@@ -58,7 +59,7 @@ struct ProductCsvRow {
     std::optional<double> cost;
     bool costRefused = false;
     qint64 stock = 0;             // 0 unless a whole number within kMaxCsvStock
-    bool stockRefused = false;    // a stock cell that is not empty and not such a number
+    bool stockRefused = false;    // a stock cell with digits that is not such a number
     std::optional<bool> service;  // none only when the file has no service column
     QString barcode;
     QString category;
