@@ -219,10 +219,16 @@ DbSession& DatabaseCore::open() {
     int stored = 0;
     try {
         stored = connection->userVersion();
+        // A new file, empty, has nothing to judge: the new file's schema is not made for it.
+        const bool empty =
+            stored == 0 &&
+            connection->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")).empty();
         // Another program's file, or a version no real file carries (a damaged number): neither
         // reset, upgraded nor written, whatever it would make the upgrade do.
         if (const std::optional<StoredVersionFinding> found =
-                implausibleStoredVersion(*connection, stored, schemaVersion_, newFileSchema())) {
+                empty ? std::nullopt
+                      : implausibleStoredVersion(*connection, stored, schemaVersion_,
+                                                 newFileSchema())) {
             if (found->anotherProgramsFile) {
                 guard_->markAnotherProgramsFile(found->finding);
             } else {

@@ -303,7 +303,7 @@ TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewO
                   texts->databaseNotThisApps() + "\n\n" +
                       texts->keepFileAsideWaysOn(QChar(0x2066) + QDir::toNativeSeparators(file) +
                                                  QChar(0x2069)));
-        EXPECT_TRUE(panel->message().startsWith("This file is not a Tallymar database"));
+        EXPECT_TRUE(panel->message().startsWith("This file is not a database of this app"));
         EXPECT_FALSE(panel->message().contains("damaged")) << panel->message().toStdString();
         EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
         EXPECT_TRUE(damaged_files::filesBeside(file, ".before-upgrade").isEmpty()) << "no copy";
