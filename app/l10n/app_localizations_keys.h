@@ -15,6 +15,8 @@
 #define APP_LOCALIZATIONS_PLAIN_KEYS(X) \
     X(databaseDamagedWaysOn) \
     X(keepDamagedFileAndStartNew) \
+    X(keepFileAsideAndStartNew) \
+    X(databaseNotThisApps) \
     X(tryAgain) \
     X(retry) \
     X(databaseCannotBeWritten) \
@@ -835,6 +837,9 @@
     X(couldNotSetDamagedFileAside, (const QString& error), (error)) \
     X(databaseCopyDiskFull, (const QString& file), (file)) \
     X(databaseCopyFailed, (const QString& file, const QString& error), (file, error)) \
+    X(keepFileAsideWaysOn, (const QString& file), (file)) \
+    X(databaseUpgradeFailed, (const QString& file, const QString& copy), (file, copy)) \
+    X(oldDatabaseFileKept, (const QString& file), (file)) \
     X(preferencesFileUnreadable, (const QString& file), (file)) \
     X(preferencesStartedAnew, (const QString& file), (file)) \
     X(enterAtLeastDigits, (qint64 minimum), (minimum)) \

@@ -2,8 +2,10 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -19,6 +21,46 @@ namespace {
 
 constexpr int kMaxWidth = 400;
 constexpr int kPadding = 20;
+
+// The marks shownFilePath puts around a path: LEFT-TO-RIGHT ISOLATE, POP DIRECTIONAL ISOLATE.
+constexpr char16_t kIsolate = 0x2066;
+constexpr char16_t kPopIsolate = 0x2069;
+
+// Each file path of the message on a line of its own, with the punctuation that opens or closes
+// it: a line that broke inside the path would show, in a right-to-left sentence, its first part
+// at the far end of one line and the rest at the start of the next. A path longer than a line
+// goes on over the next ones, from left to right. Other isolated texts (a sale number) stay.
+QString pathsOnLinesOfTheirOwn(const QString& message) {
+    QString out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype start = message.indexOf(QChar(kIsolate), at);
+        const qsizetype end = start < 0 ? -1 : message.indexOf(QChar(kPopIsolate), start);
+        if (end < 0) break;
+        const QString span = message.mid(start, end + 1 - start);
+        if (!span.contains(u'/') && !span.contains(u'\\')) {
+            out += message.mid(at, end + 1 - at);
+            at = end + 1;
+            continue;
+        }
+        QString before = message.mid(at, start - at);
+        QString opening;
+        while (!before.isEmpty() && before.back().isPunct() && !before.back().isSpace()) {
+            opening.prepend(before.back());
+            before.chop(1);
+        }
+        while (!before.isEmpty() && before.back() == u' ') before.chop(1);
+        out += before;
+        if (!out.isEmpty() && !out.endsWith(u'\n')) out += u'\n';
+        out += opening + span;
+        qsizetype next = end + 1;
+        while (next < message.size() && message.at(next).isPunct()) out += message.at(next++);
+        while (next < message.size() && message.at(next) == u' ') ++next;
+        if (next < message.size() && message.at(next) != u'\n') out += u'\n';
+        at = next;
+    }
+    return out + message.mid(at);
+}
 
 // A push button whose label takes further lines when the button is given less than its
 // one line: a long way on stays whole in a narrow panel.
@@ -43,6 +85,18 @@ public:
     }
 
 protected:
+    // A panel is no dialog, where a push button takes Enter as the default one: a focused
+    // button presses on Enter and Return as it does on Space.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (isEnabled()) animateClick();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (width() >= oneLineWidth()) {
             QStylePainter painter(this);
@@ -111,7 +165,7 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
 
     auto* text = new QLabel;
     text->setObjectName(QStringLiteral("appErrorPanelMessage"));
-    setStyledText(text, message, theme.textTheme.bodyLarge, 1.4);
+    setStyledText(text, pathsOnLinesOfTheirOwn(message), theme.textTheme.bodyLarge, 1.4);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     auto* box = new ErrorPanelBox(this, text);
@@ -125,6 +179,7 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
     column->setSpacing(0);
 
     auto* icon = new AppIconWidget(AppIcon::errorOutline, 40, box);
+    icon_ = icon;
     icon->setObjectName(QStringLiteral("appErrorPanelIcon"));
     icon->setColor(theme.colorScheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -158,4 +213,16 @@ QPushButton* AppErrorPanel::addWayOn(const QString& label, std::function<void()>
     wayOn_ = addButton(label, std::move(action));
     wayOn_->setObjectName(QStringLiteral("appErrorPanelWayOn"));
     return wayOn_;
+}
+
+void AppErrorPanel::showAsNotice(const QColor& color) {
+    icon_->setIcon(AppIcon::info);
+    icon_->setColor(color);
+}
+
+void AppErrorPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (defaultButton_ == nullptr) return;
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible()) defaultButton_->setFocus(Qt::OtherFocusReason);
 }

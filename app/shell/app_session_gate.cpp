@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -172,26 +173,8 @@ void AppSessionGate::rebuild() {
         const QString error = errorDisplayText(bootstrap.error());
         _logGateState(QStringLiteral("database bootstrap failed: ") + error);
         // The full text is in the log: the bootstrap recorded it, and the gate state above.
-        // The copy kept before an upgrade has a sentence of its own, which names the copy.
-        QString message;
-        // A file that passed the open-time checks yet cannot be started (an upgrade that
-        // fails on it) is a dead end with Retry alone: it may also be kept aside for a new
-        // database. A copy that could not be made changed nothing, and a full disk, a lock or
-        // a folder out of reach pass: Retry is the way on for those.
         bool offersFreshStart = false;
-        try {
-            std::rethrow_exception(bootstrap.error());
-        } catch (const DatabaseCopyFailedError&) {
-            message = localizedErrorText(bootstrap.error(), texts);
-        } catch (const SqliteException& e) {
-            message =
-                texts.couldNotStart(localizedErrorText(bootstrap.error(), texts, databaseFile()));
-            offersFreshStart = refusedByTheFile(e) && !databaseFile().isEmpty();
-        } catch (...) {
-            message =
-                texts.couldNotStart(localizedErrorText(bootstrap.error(), texts, databaseFile()));
-        }
-        if (offersFreshStart) message += QStringLiteral("\n\n") + texts.databaseDamagedWaysOn();
+        const QString message = bootstrapFailureMessage(bootstrap.error(), offersFreshStart);
         showPage(Page::databaseError, message, [this, message, offersFreshStart] {
             QWidget* page = errorPage(message, [this] {
                 // A database whose opening failed keeps that failure; only a new instance
@@ -203,12 +186,13 @@ void AppSessionGate::rebuild() {
             });
             if (offersFreshStart) {
                 page->findChild<AppErrorPanel*>()->addWayOn(
-                    textsFor(this).keepDamagedFileAndStartNew(), [this] { setDamagedFileAside(); });
+                    textsFor(this).keepFileAsideAndStartNew(), [this] { setDamagedFileAside(); });
             }
             return page;
         });
         return closeBusinesses();
     }
+    if (showOldFileNoticeIfDue()) return closeBusinesses();
     if (!sessionRestored_) {
         _logGateState(QStringLiteral("waiting for authentication restore"));
         showPage(Page::waiting, QString(), [this] { return waitingPage(); });
@@ -316,17 +300,38 @@ bool AppSessionGate::showDamagedPageIfDamaged() {
     // the old file's finding until the new one reports: only a finding of this file counts.
     const auto damage = container_.read(databaseDamageProvider);
     bool damaged = damage.hasValue() && !damage.isLoading();
+    bool anotherProgram = false;
     const auto bootstrap = container_.read(appBootstrapProvider);
-    if (!damaged && bootstrap.hasError()) {
+    if (bootstrap.hasError()) {
         try {
             std::rethrow_exception(bootstrap.error());
-        } catch (const DatabaseDamagedError&) {
+        } catch (const DatabaseDamagedError& e) {
             damaged = true;
+            anotherProgram = e.anotherProgramsFile();
         } catch (...) {
         }
     }
     if (!damaged) return false;
-    const QString file = QDir::toNativeSeparators(container_.read(databaseProvider)->filePath());
+    const std::shared_ptr<AppDatabase> db = container_.read(databaseProvider);
+    anotherProgram = anotherProgram || db->isAnotherProgramsFile();
+    const QString file = QDir::toNativeSeparators(db->filePath());
+    if (anotherProgram) {
+        // Not damaged, and not this app's: it is said so, and the same way on is offered.
+        _logGateState(QStringLiteral("another program's file: ") + file);
+        showPage(Page::anotherProgramsFile, file, [this, file] {
+            const AppLocalizations& texts = textsFor(this);
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("sessionGateAnotherProgramsFilePage"));
+            auto* layout = new QVBoxLayout(page);
+            layout->addWidget(new AppErrorPanel(
+                container_.read(appThemeProvider),
+                texts.databaseNotThisApps() + QStringLiteral("\n\n") +
+                    texts.keepFileAsideWaysOn(shownFilePath(file)),
+                [this] { setDamagedFileAside(); }, texts.keepFileAsideAndStartNew()));
+            return page;
+        });
+        return true;
+    }
     _logGateState(QStringLiteral("database damaged: ") + file);
     showPage(Page::databaseDamaged, file, [this, file] {
         const AppLocalizations& texts = textsFor(this);
@@ -341,6 +346,72 @@ bool AppSessionGate::showDamagedPageIfDamaged() {
         return page;
     });
     return true;
+}
+
+bool AppSessionGate::showOldFileNoticeIfDue() {
+    std::optional<QString> copy;
+    try {
+        copy = container_.read(databaseProvider)->resetFileCopy();
+    } catch (...) {
+        return false;
+    }
+    if (!copy || *copy == oldFileNoticeRead_) return false;
+    const QString kept = QDir::toNativeSeparators(*copy);
+    _logGateState(QStringLiteral("an old database was kept as ") + kept);
+    showPage(Page::oldFileKept, kept, [this, kept, read = *copy] {
+        const AppLocalizations& texts = textsFor(this);
+        const AppTheme& theme = container_.read(appThemeProvider);
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("sessionGateOldFilePage"));
+        auto* layout = new QVBoxLayout(page);
+        auto* panel = new AppErrorPanel(
+            theme, texts.oldDatabaseFileKept(shownFilePath(kept)),
+            [this, read] {
+                oldFileNoticeRead_ = read;
+                scheduleRebuild();
+            },
+            texts.continueAction());
+        panel->showAsNotice(theme.colorScheme.primary);
+        // Enter reads it and goes on; nothing else on the page could take it.
+        panel->setDefaultButton(panel->retryButton());
+        layout->addWidget(panel);
+        return page;
+    });
+    return true;
+}
+
+QString AppSessionGate::bootstrapFailureMessage(std::exception_ptr error, bool& offersFreshStart) {
+    const AppLocalizations& texts = textsFor(this);
+    const QString file = databaseFile();
+    offersFreshStart = false;
+    // The upgrade failed and was rolled back whole: the shop's own file, unchanged beside its
+    // copy. Not damaged, and no fresh start is offered: Retry, or the next release, upgrades it.
+    std::optional<DatabaseCore::FailedUpgrade> upgrade;
+    try {
+        upgrade = container_.read(databaseProvider)->failedUpgrade();
+    } catch (...) {
+    }
+    if (upgrade && !upgrade->copyPath.isEmpty() && !file.isEmpty()) {
+        return texts.databaseUpgradeFailed(shownFilePath(file), shownFilePath(upgrade->copyPath));
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseCopyFailedError&) {
+        // The copy kept before an upgrade has a sentence of its own, which names the copy. A
+        // copy that could not be made changed nothing, and a full disk, a lock or a folder out
+        // of reach pass: Retry is the way on for those.
+        return localizedErrorText(error, texts);
+    } catch (const SqliteException& e) {
+        // A file that passed the open-time checks yet cannot be started is a dead end with
+        // Retry alone: it may also be kept aside, unchanged, for a new database.
+        offersFreshStart = refusedByTheFile(e) && !file.isEmpty();
+    } catch (...) {
+    }
+    QString message = texts.couldNotStart(localizedErrorText(error, texts, file));
+    if (offersFreshStart) {
+        message += QStringLiteral("\n\n") + texts.keepFileAsideWaysOn(shownFilePath(file));
+    }
+    return message;
 }
 
 void AppSessionGate::setDamagedFileAside() {
@@ -383,8 +454,11 @@ QWidget* AppSessionGate::errorPage(const QString& message, std::function<void()>
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("sessionGateErrorPage"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new AppErrorPanel(container_.read(appThemeProvider), message,
-                                        std::move(retry), textsFor(this).retry()));
+    auto* panel = new AppErrorPanel(container_.read(appThemeProvider), message, std::move(retry),
+                                    textsFor(this).retry());
+    // The page's default way on: Enter retries while nothing else has the focus.
+    panel->setDefaultButton(panel->retryButton());
+    layout->addWidget(panel);
     return page;
 }
 

@@ -68,6 +68,8 @@ StartupFailurePage::StartupFailurePage(std::exception_ptr error, std::function<v
     panel_ = new AppErrorPanel(theme, text_, std::move(onRetry),
                                texts ? texts->tryAgain() : QStringLiteral("Try again"), this);
     panel_->setObjectName(QStringLiteral("startupFailurePanel"));
+    // The page's one way on takes Enter at once: nothing else is on show to hold the focus.
+    panel_->setDefaultButton(panel_->retryButton());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);

@@ -29,6 +29,29 @@ inline QString aShopProgramsTables() {
         "INSERT INTO customers (name) VALUES ('Ann');");
 }
 
+// Another program's `businesses` with the columns every file of this app's first versions had
+// (and a city), 40 of them, beside its 30 `products` and its `contacts`; and a lone
+// `businesses` table of one row. Names and first columns that many programs give such tables.
+inline QString anotherProgramsBusinesses() {
+    return QStringLiteral(
+        "CREATE TABLE businesses (id INTEGER PRIMARY KEY, name TEXT NOT NULL, created_at TEXT, "
+        "city TEXT);"
+        "CREATE TABLE products (id INTEGER PRIMARY KEY, business_id INTEGER, title TEXT, "
+        "price REAL);"
+        "CREATE TABLE contacts (id INTEGER PRIMARY KEY, name TEXT, phone TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+        "INSERT INTO businesses (name, created_at, city) SELECT 'Supplier ' || i, "
+        "'2019-03-0' || (i % 9 + 1), 'Lyon' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+        "INSERT INTO products (business_id, title, price) SELECT i, 'Part ' || i, i * 1.5 FROM n;"
+        "INSERT INTO contacts (name, phone) VALUES ('Ann', '555-0100');");
+}
+inline QString aLoneBusinessesTable() {
+    return QStringLiteral(
+        "CREATE TABLE businesses (id TEXT PRIMARY KEY, name TEXT, created_at INTEGER);"
+        "INSERT INTO businesses VALUES ('b1', 'Corner Shop', 1000);");
+}
+
 inline QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

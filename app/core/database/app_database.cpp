@@ -58,12 +58,15 @@ AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> pre
     core_ = std::make_shared<DatabaseCore>(std::move(filePath), migration_, schemaVersion,
                                            std::move(onCommitted), clock_, checks);
     std::weak_ptr<DamageListeners> weakListeners = damageListeners_;
-    const QString path = core_->filePath();
-    // Any thread: the worker, the background check.
-    core_->damageGuard().setListener([weakHub, weakListeners, path](const QString& finding) {
+    // Any thread: the worker, the background check. The guard belongs to the core, which
+    // outlives its listener.
+    const DamageGuard* guard = &core_->damageGuard();
+    core_->damageGuard().setListener([weakHub, weakListeners, guard](const QString& finding) {
         CrashLogger::recordError(
-            std::make_exception_ptr(DatabaseDamagedError(path, finding)), QString(),
-            QStringLiteral("The database file is damaged; nothing more is written into it"));
+            guard->error(), QString(),
+            guard->anotherProgramsFile()
+                ? QStringLiteral("The file is another program's; nothing is written into it")
+                : QStringLiteral("The database file is damaged; nothing more is written into it"));
         auto hub = weakHub.lock();
         if (!hub) return;
         hub->deliver([weakListeners, finding] {

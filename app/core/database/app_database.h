@@ -198,10 +198,25 @@ public:
     // The finding, on the main thread, once the file is found damaged (at once when it
     // already was).
     Stream<QString> damageFound();
+    // The file in the shop's place is another program's, not this app's (stored_version_check.h):
+    // it is refused as a damaged one is, without being damaged.
+    bool isAnotherProgramsFile() const { return core_->damageGuard().anotherProgramsFile(); }
     // Closes the damaged file and moves it, with its journal, aside as
-    // "<file>.damaged-<UTC time stamp>", answering that name; the instance is closed then,
-    // and the next instance starts a new file. For the user's way on from a damaged file.
+    // "<file>.damaged-<UTC time stamp>" (".another-program-" for another program's file,
+    // ".set-aside-" for one that is neither and failed to start), answering that name; the
+    // instance is closed then, and the next instance starts a new file. For the user's way
+    // on from a file the app cannot start on.
     QFuture<QString> setDamagedFileAside();
+
+    // ---- what opening did to the file
+    // The copy kept of a file older than any the upgrade carries over, which the open then
+    // reset (kOldestKnownLayoutVersion); none otherwise. For the person to be told once.
+    std::optional<QString> resetFileCopy() const { return core_->resetFileCopy(); }
+    // The upgrade failed and was rolled back whole: the file is unchanged, at its version,
+    // beside the copy kept before the upgrade. None otherwise.
+    std::optional<DatabaseCore::FailedUpgrade> failedUpgrade() const {
+        return core_->failedUpgrade();
+    }
     // Blocks until the background check of the open has ended; true when the file passed
     // (or no check ran and nothing was found). For tests and benchmarks; not on the worker.
     bool waitForFileCheck() { return core_->waitForFileCheck(); }

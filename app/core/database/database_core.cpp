@@ -9,7 +9,9 @@
 
 #include "core/database/file_copy_before_upgrade.h"
 #include "core/database/file_integrity_check.h"
+#include "core/database/shop_file_layout.h"
 #include "core/database/stored_version_check.h"
+#include "core/database/user_schema_objects.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/database_file_errors.h"
@@ -79,7 +81,7 @@ void DatabaseCore::post(Work work, Failure failure, Waits waits, Lane lane) {
         return;
     }
     if (guard_->damaged()) {
-        failure(std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding())));
+        failure(guard_->error());
         return;
     }
     auto refused = std::make_shared<Failure>(std::move(failure));
@@ -133,13 +135,17 @@ void DatabaseCore::setFileAside(std::function<void(QString)> done, Failure failu
         self->connectionClosed_ = true;
         const QString stamp =
             self->clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        QString aside = self->filePath_ + QStringLiteral(".damaged-") + stamp;
-        for (int n = 2; QFileInfo::exists(aside); ++n) {
-            aside = self->filePath_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-        }
+        // The name says what the file was found to be: a file that only failed to start is
+        // not called damaged.
+        const QString kind = self->guard_->anotherProgramsFile() ? QStringLiteral("another-program")
+                             : self->guard_->damaged()           ? QStringLiteral("damaged")
+                                                                 : QStringLiteral("set-aside");
+        const QString base = self->filePath_ + u'.' + kind + u'-' + stamp;
+        QString aside = base;
+        for (int n = 2; QFileInfo::exists(aside); ++n) aside = base + QStringLiteral("-%1").arg(n);
         if (QFileInfo::exists(self->filePath_) && !QFile::rename(self->filePath_, aside)) {
             (*refused)(std::make_exception_ptr(
-                PlainException(QStringLiteral("The damaged database %1 could not be moved aside")
+                PlainException(QStringLiteral("The database %1 could not be moved aside")
                                    .arg(QDir::toNativeSeparators(self->filePath_)))));
             return;
         }
@@ -148,7 +154,7 @@ void DatabaseCore::setFileAside(std::function<void(QString)> done, Failure failu
             if (QFileInfo::exists(companion))
                 QFile::rename(companion, aside + QLatin1String(suffix));
         }
-        CrashLogger::breadcrumb(QStringLiteral("The damaged database was kept as ") +
+        CrashLogger::breadcrumb(QStringLiteral("The database was kept aside as ") +
                                 QDir::toNativeSeparators(aside));
         done(aside);
     });
@@ -160,7 +166,7 @@ std::exception_ptr DatabaseCore::explain(std::exception_ptr error) const {
     try {
         std::rethrow_exception(error);
     } catch (const SqliteException&) {
-        return std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding()));
+        return guard_->error();
     } catch (...) {
         return error;
     }
@@ -173,6 +179,23 @@ bool DatabaseCore::waitForFileCheck() {
         check = check_;
     }
     return check ? check->waitUntilDone() : !guard_->damaged();
+}
+
+const NewFileSchema& DatabaseCore::newFileSchema() {
+    if (!newFileSchema_)
+        newFileSchema_ =
+            std::make_unique<NewFileSchema>(NewFileSchema::createdBy(migration_, *clock_));
+    return *newFileSchema_;
+}
+
+std::optional<QString> DatabaseCore::resetFileCopy() const {
+    std::lock_guard lock(outcomeMutex_);
+    return resetFileCopy_;
+}
+
+std::optional<DatabaseCore::FailedUpgrade> DatabaseCore::failedUpgrade() const {
+    std::lock_guard lock(outcomeMutex_);
+    return failedUpgrade_;
 }
 
 DbSession& DatabaseCore::open() {
@@ -190,13 +213,27 @@ DbSession& DatabaseCore::open() {
     // Whether every page was read and found whole during this open (by the copy's check).
     bool checkedWhole = false;
     bool created = false;
+    // Set while the upgrade runs: a failure then leaves the file as it was, beside its copy.
+    bool upgrading = false;
+    QString copy;
+    int stored = 0;
     try {
-        const int stored = connection->userVersion();
-        // A version no real file carries is a damaged number: neither reset, upgraded nor
-        // written, whatever it would make the upgrade do.
-        if (const std::optional<QString> finding =
-                implausibleStoredVersion(*connection, stored, schemaVersion_)) {
-            guard_->markDamaged(*finding);
+        stored = connection->userVersion();
+        // A new file, empty, has nothing to judge: the new file's schema is not made for it.
+        const bool empty =
+            stored == 0 &&
+            connection->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")).empty();
+        // Another program's file, or a version no real file carries (a damaged number): neither
+        // reset, upgraded nor written, whatever it would make the upgrade do.
+        if (const std::optional<StoredVersionFinding> found =
+                empty ? std::nullopt
+                      : implausibleStoredVersion(*connection, stored, schemaVersion_,
+                                                 newFileSchema())) {
+            if (found->anotherProgramsFile) {
+                guard_->markAnotherProgramsFile(found->finding);
+            } else {
+                guard_->markDamaged(found->finding);
+            }
             guard_->raise();
         }
         if (stored == 0) {
@@ -211,14 +248,35 @@ DbSession& DatabaseCore::open() {
             // The upgrade may drop or rewrite tables: a checked copy is kept first, and
             // without it the upgrade does not run.
             if (isFileOnDisk(filePath_)) {
-                const QString copy = keepCopyBeforeUpgrade(*connection, stored, clock_->now());
+                copy = keepCopyBeforeUpgrade(*connection, stored, clock_->now());
                 CrashLogger::breadcrumb(QStringLiteral("Database of version %1 copied to %2 "
                                                        "before its upgrade")
                                             .arg(stored)
                                             .arg(QDir::toNativeSeparators(copy)));
                 checkedWhole = true;
             }
-            if (migration_.onUpgrade) migration_.onUpgrade(*session, stored, schemaVersion_);
+            if (migration_.onUpgrade && stored < schemaVersion_) {
+                upgrading = true;
+                // The user's views and triggers would stop the rebuild of a table they name.
+                session->transaction([&] {
+                    const std::vector<UserSchemaObject> aside =
+                        setAsideUserViewsAndTriggers(*session, newFileSchema());
+                    migration_.onUpgrade(*session, stored, schemaVersion_);
+                    putBackUserViewsAndTriggers(*session, aside);
+                });
+                upgrading = false;
+                if (stored < kOldestKnownLayoutVersion && !copy.isEmpty()) {
+                    CrashLogger::breadcrumb(
+                        QStringLiteral("A database of version %1, older than any this app "
+                                       "upgrades, was reset; it is kept as %2")
+                            .arg(stored)
+                            .arg(QDir::toNativeSeparators(copy)));
+                    std::lock_guard lock(outcomeMutex_);
+                    resetFileCopy_ = copy;
+                }
+            } else if (migration_.onUpgrade) {
+                migration_.onUpgrade(*session, stored, schemaVersion_);
+            }
         }
         if (stored != 0 && stored != schemaVersion_) connection->setUserVersion(schemaVersion_);
         // A file of a newer version is left as it is.
@@ -231,10 +289,11 @@ DbSession& DatabaseCore::open() {
         // Nothing was changed: the next job (the start's Retry) tries the copy again.
         throw;
     } catch (...) {
-        schemaFailure_ =
-            guard_->damaged()
-                ? std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding()))
-                : std::current_exception();
+        schemaFailure_ = guard_->damaged() ? guard_->error() : std::current_exception();
+        if (upgrading && !guard_->damaged()) {
+            std::lock_guard lock(outcomeMutex_);
+            failedUpgrade_ = FailedUpgrade{stored, copy};
+        }
         connection_ = std::move(connection);
         std::rethrow_exception(schemaFailure_);
     }

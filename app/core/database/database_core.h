@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/database/database_migration.h"
 #include "core/database/database_worker.h"
@@ -14,6 +15,7 @@
 #include "core/database/table_update.h"
 
 class BackgroundFileCheck;
+struct NewFileSchema;
 
 // The worker side of AppDatabase: the file, the lazily opened connection, the remembered
 // failure of a creation or upgrade, and the job queue. Every job holds a shared reference
@@ -52,8 +54,10 @@ public:
     // Refuses every later job; jobs already queued still run, then the connection closes.
     void close();
     // Closes the file once the jobs queued before have run (a damaged database refuses them)
-    // and moves it, with its journal, aside as "<file>.damaged-<UTC time stamp>", so that a
-    // new database can start on the file's name; every later job fails as after close().
+    // and moves it, with its journal, aside as "<file>.damaged-<UTC time stamp>" (a damaged
+    // file), ".another-program-..." (another program's) or ".set-aside-..." (one that only
+    // failed to start), so that a new database can start on the file's name; every later job
+    // fails as after close().
     // `done` gets the new name, on the worker; `failure` the error when the move failed.
     void setFileAside(std::function<void(QString)> done, Failure failure);
     // Found damaged (see DamageGuard): every later job is refused with DatabaseDamagedError.
@@ -69,10 +73,23 @@ public:
     // Blocks until every queued job has run; the worker keeps going (see database_worker.h).
     void waitForQueuedJobs() { worker_.waitForQueuedJobs(); }
     bool isClosed() const { return closed_; }
+
+    // The copy kept of a file older than any the upgrade keeps (below
+    // kOldestKnownLayoutVersion), which this open reset; none otherwise. Any thread.
+    std::optional<QString> resetFileCopy() const;
+    // The upgrade of this open failed and was rolled back whole: the file is as it was, at
+    // `fromVersion`, and `copyPath` is the copy kept before (empty for a file in memory).
+    struct FailedUpgrade {
+        int fromVersion;
+        QString copyPath;
+    };
+    std::optional<FailedUpgrade> failedUpgrade() const;
     const QString& filePath() const { return filePath_; }
 
 private:
     DbSession& open();
+    // What a new file holds, made once in memory by the migration (worker thread).
+    const NewFileSchema& newFileSchema();
 
     const QString filePath_;
     const DatabaseMigration migration_;
@@ -86,6 +103,11 @@ private:
     // Worker-thread state.
     bool connectionClosed_ = false;
     std::exception_ptr schemaFailure_;
+    std::unique_ptr<NewFileSchema> newFileSchema_;
+    // What the open did to the file, read on the main thread.
+    mutable std::mutex outcomeMutex_;
+    std::optional<QString> resetFileCopy_;
+    std::optional<FailedUpgrade> failedUpgrade_;
     // Let go after the connection that waits on it. The mutex guards the pointer for
     // waitForFileCheck on other threads.
     std::mutex checkMutex_;

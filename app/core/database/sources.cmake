@@ -145,6 +145,8 @@ tallymar_data_sources(
   schema_upgrade.h
   secondary_indexes.cpp
   secondary_indexes.h
+  shop_file_layout.cpp
+  shop_file_layout.h
   sql_id_slices.cpp
   sql_id_slices.h
   sqlite/damage_guard.cpp
@@ -176,6 +178,8 @@ tallymar_data_sources(
   table_update.h
   unfinished_join_rows.cpp
   unfinished_join_rows.h
+  user_schema_objects.cpp
+  user_schema_objects.h
   watch_hub.cpp
   watch_hub.h
   writable_check.cpp

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/database/schema/app_schema.h"
-#include "core/database/schema/table_info.h"
+#include "core/database/shop_file_layout.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace {
@@ -39,25 +38,33 @@ QString namedTables(QStringList tables) {
     return tables.join(QStringLiteral(", "));
 }
 
-// What every file of this app holds at the version it declares, beyond a name another
-// program may use as well (a shop or inventory program has its `products` and `customers`
-// too): the businesses with their key columns from the first version on, the sync states
-// from version 14 and the tombstones from version 21, the versions that brought them. A
-// version above today's is judged as today's. The first missing one, or none.
-std::optional<QString> missingSignature(SqliteConnection& connection, const QStringList& tables,
-                                        int stored, int current) {
-    const int version = std::min(stored, current);
-    const auto holds = [&](const char* table) {
-        return tables.contains(QLatin1String(table), Qt::CaseInsensitive);
-    };
-    if (!holds("businesses")) return QStringLiteral("the businesses table");
+// Below the oldest known layout only the businesses with their first columns are asked: the
+// table and columns the app has had from its first version on.
+std::optional<QString> missingFirstTables(SqliteConnection& connection, const QStringList& tables) {
+    if (!tables.contains(QStringLiteral("businesses"), Qt::CaseInsensitive))
+        return QStringLiteral("the businesses table");
     for (const char* column : {"id", "name", "created_at"}) {
         if (!hasColumn(connection, QStringLiteral("businesses"), QLatin1String(column)))
             return QStringLiteral("the column %1 of the businesses table").arg(column);
     }
-    if (version >= 14 && !holds("sync_states")) return QStringLiteral("the sync_states table");
-    if (version >= 21 && !holds("sync_tombstones"))
-        return QStringLiteral("the sync_tombstones table");
+    return std::nullopt;
+}
+
+// What every file of this app holds at the version it declares, beyond a name another program
+// may use as well (a shop or inventory program has its `businesses`, `products` and
+// `customers` too): the version's tables with their key columns. The first missing one, or
+// none.
+std::optional<QString> missingSignature(SqliteConnection& connection, const QStringList& tables,
+                                        int stored, int current, const NewFileSchema& schema) {
+    if (stored < kOldestKnownLayoutVersion) return missingFirstTables(connection, tables);
+    for (const RequiredTable& table : shopFileLayout(stored, current, schema)) {
+        if (!tables.contains(table.name, Qt::CaseInsensitive))
+            return QStringLiteral("the %1 table").arg(table.name);
+        for (const QString& column : table.keyColumns) {
+            if (!hasColumn(connection, table.name, column))
+                return QStringLiteral("the column %1 of the %2 table").arg(column, table.name);
+        }
+    }
     return std::nullopt;
 }
 
@@ -65,29 +72,28 @@ std::optional<QString> missingSignature(SqliteConnection& connection, const QStr
 // file in the shop's place. Its version, whatever it reads, is not one of ours, and nothing
 // may be written into it. A new file (version 0) holds no table at all: the app creates its
 // tables and the version in one transaction.
-std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int stored, int current) {
+std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int stored, int current,
+                                           const NewFileSchema& schema) {
     const QStringList tables = tablesOf(connection);
-    if (tables.isEmpty()) return std::nullopt;
-    const auto ours = [](const QString& name) {
-        if (name.compare(QLatin1String("sync_tombstones"), Qt::CaseInsensitive) == 0) return true;
-        for (const TableInfo* table : allTables())
-            if (name.compare(table->sqlName(), Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
+    // Nothing to tell the app's tables by (a database without a schema of its own).
+    if (tables.isEmpty() || schema.tables.empty()) return std::nullopt;
+    const auto ours = [&](const QString& name) { return schema.table(name) != nullptr; };
     if (std::none_of(tables.begin(), tables.end(), ours)) {
         return QStringLiteral("it holds none of this app's tables, only %1 of another program (%2)")
             .arg(tables.size())
             .arg(namedTables(tables));
     }
-    // A file of version 0 with rows is told by the check of its version below.
-    if (stored <= 0) return std::nullopt;
-    if (const std::optional<QString> missing =
-            missingSignature(connection, tables, stored, current)) {
-        return QStringLiteral(
-                   "it lacks %1 that every file of this app's version %2 holds: its "
-                   "%3 tables (%4) are another program's")
-            .arg(*missing)
-            .arg(std::min(stored, current))
+    // A version of 0 or below says nothing of the layout (a new file, or a damaged number,
+    // which the check of its version below tells): only the businesses are asked.
+    const std::optional<QString> missing =
+        stored <= 0 ? missingFirstTables(connection, tables)
+                    : missingSignature(connection, tables, stored, current, schema);
+    if (missing) {
+        const QString holder = stored > 0 ? QStringLiteral("every file of this app's version %1")
+                                                .arg(std::min(stored, current))
+                                          : QStringLiteral("every file of this app");
+        return QStringLiteral("it lacks %1 that %2 holds: its %3 tables (%4) are another program's")
+            .arg(*missing, holder)
             .arg(tables.size())
             .arg(namedTables(tables));
     }
@@ -96,38 +102,42 @@ std::optional<QString> anotherProgramsFile(SqliteConnection& connection, int sto
 
 }  // namespace
 
-std::optional<QString> implausibleStoredVersion(SqliteConnection& connection, int stored,
-                                                int current) {
-    if (const std::optional<QString> foreign = anotherProgramsFile(connection, stored, current))
-        return foreign;
+std::optional<StoredVersionFinding> implausibleStoredVersion(SqliteConnection& connection,
+                                                             int stored, int current,
+                                                             const NewFileSchema& schema) {
+    if (const std::optional<QString> foreign =
+            anotherProgramsFile(connection, stored, current, schema))
+        return StoredVersionFinding{*foreign, true};
+    const auto damaged = [](const QString& finding) {
+        return std::optional(StoredVersionFinding{finding, false});
+    };
     if (stored < 0) {
-        return QStringLiteral("its schema version reads %1, below zero").arg(stored);
+        return damaged(QStringLiteral("its schema version reads %1, below zero").arg(stored));
     }
     if (stored > current + kLaterReleaseVersionMargin) {
-        return QStringLiteral(
-                   "its schema version reads %1, far above %2, the newest this app writes")
-            .arg(stored)
-            .arg(current);
+        return damaged(
+            QStringLiteral("its schema version reads %1, far above %2, the newest this app writes")
+                .arg(stored)
+                .arg(current));
     }
     if (stored == 0) {
         const QStringList tables = tablesOf(connection);
         for (const QString& table : tables) {
             if (holdsRows(connection, table)) {
-                return QStringLiteral(
-                           "its schema version reads 0, a new file, yet its table %1 holds rows")
-                    .arg(table);
+                return damaged(QStringLiteral("its schema version reads 0, a new file, yet its "
+                                              "table %1 holds rows")
+                                   .arg(table));
             }
         }
         if (!tables.isEmpty()) {
-            return QStringLiteral(
-                       "its schema version reads 0, a new file, yet it holds %1 "
-                       "tables (%2): another program's")
-                .arg(tables.size())
-                .arg(namedTables(tables));
+            return damaged(QStringLiteral("its schema version reads 0, a new file, yet it holds "
+                                          "%1 tables (%2)")
+                               .arg(tables.size())
+                               .arg(namedTables(tables)));
         }
         return std::nullopt;
     }
-    if (stored < 10) {
+    if (stored < kOldestKnownLayoutVersion) {
         const QStringList tables = tablesOf(connection);
         const bool later =
             tables.contains(QStringLiteral("sync_states")) ||
@@ -135,10 +145,9 @@ std::optional<QString> implausibleStoredVersion(SqliteConnection& connection, in
             (tables.contains(QStringLiteral("businesses")) &&
              hasColumn(connection, QStringLiteral("businesses"), QStringLiteral("sync_status")));
         if (later) {
-            return QStringLiteral(
-                       "its schema version reads %1, yet it holds the sync bookkeeping that "
-                       "version 12 and later brought")
-                .arg(stored);
+            return damaged(QStringLiteral("its schema version reads %1, yet it holds the sync "
+                                          "bookkeeping that version 12 and later brought")
+                               .arg(stored));
         }
     }
     return std::nullopt;

@@ -2,11 +2,14 @@
 
 #include <QDir>
 
-DatabaseDamagedError::DatabaseDamagedError(QString filePath, QString finding)
-    : AppException(QStringLiteral("The database file is damaged: %1 (%2)")
+DatabaseDamagedError::DatabaseDamagedError(QString filePath, QString finding, Fault fault)
+    : AppException((fault == Fault::anotherProgramsFile
+                        ? QStringLiteral("The file is not this app's database: %1 (%2)")
+                        : QStringLiteral("The database file is damaged: %1 (%2)"))
                        .arg(finding, QDir::toNativeSeparators(filePath))),
       filePath_(std::move(filePath)),
-      finding_(std::move(finding)) {}
+      finding_(std::move(finding)),
+      fault_(fault) {}
 
 QString DatabaseDamagedError::displayText() const {
     return QStringLiteral("Bad state: ") + message();

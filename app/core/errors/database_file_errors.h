@@ -5,17 +5,22 @@
 // The shop's database file is damaged: SQLite found a damaged page or a file that is not a
 // database, the background check found damage, or the file carries a schema version that no
 // file of this app carries. Nothing more is written into it; the file stays as it is.
-// "Bad state: The database file is damaged: <what was found> (<file>)".
+// "Bad state: The database file is damaged: <what was found> (<file>)". Another program's
+// file in the shop's place is refused the same way, yet it is not damaged: "Bad state: The
+// file is not this app's database: <what was found> (<file>)".
 class DatabaseDamagedError : public AppException {
 public:
-    DatabaseDamagedError(QString filePath, QString finding);
+    enum class Fault { damaged, anotherProgramsFile };
+    DatabaseDamagedError(QString filePath, QString finding, Fault fault = Fault::damaged);
     const QString& filePath() const { return filePath_; }
     const QString& finding() const { return finding_; }
+    bool anotherProgramsFile() const { return fault_ == Fault::anotherProgramsFile; }
     QString displayText() const override;
 
 private:
     QString filePath_;
     QString finding_;
+    Fault fault_;
 };
 
 // The copy of the database that must be kept before an upgrade could not be made, so the

@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTest>
 
 #include "core/errors/database_file_errors.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
@@ -27,6 +29,7 @@
 #include "signin_fixture.h"
 #include "support/damaged_files.h"
 #include "support/ui/key_bursts.h"
+#include "support/ui/path_lines.h"
 
 namespace {
 
@@ -52,19 +55,29 @@ protected:
             << "on page " << int(gate_->page()) << ": " << gateStates().join("; ").toStdString();
     }
     // The damaged page's way on: the file, as it was, set aside, and the onboarding of a new
-    // database.
+    // database. The button and the name the file is kept under say what the file was found to
+    // be: damaged, another program's, or neither.
+    struct KeptAs {
+        const char* button;
+        const char* suffix;
+    };
+    static constexpr KeptAs kDamaged{"Keep the damaged file and start a new database", ".damaged-"};
+    static constexpr KeptAs kAnotherProgramsFile{"Keep the file aside and start a new database",
+                                                 ".another-program-"};
+    static constexpr KeptAs kSetAside{"Keep the file aside and start a new database",
+                                      ".set-aside-"};
     void keepTheFileAndStartANewDatabase(AppErrorPanel* panel, const QString& file,
-                                         const QByteArray& kept) {
+                                         const QByteArray& kept, KeptAs as = kDamaged) {
         ASSERT_NE(panel->retryButton(), nullptr);
-        keepTheFileAndStartANewDatabase(panel->retryButton(), file, kept);
+        keepTheFileAndStartANewDatabase(panel->retryButton(), file, kept, as);
     }
     void keepTheFileAndStartANewDatabase(QPushButton* wayOn, const QString& file,
-                                         const QByteArray& kept) {
+                                         const QByteArray& kept, KeptAs as = kDamaged) {
         ASSERT_NE(wayOn, nullptr);
-        EXPECT_EQ(wayOn->text(), "Keep the damaged file and start a new database");
+        EXPECT_EQ(wayOn->text(), as.button);
         click(wayOn);
         waitForPage(Page::onboarding);
-        const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
+        const QStringList aside = damaged_files::filesBeside(file, as.suffix);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_TRUE(damaged_files::bytesOf(dir_.file(aside.first())) == kept);
     }
@@ -252,42 +265,57 @@ TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne)
     keepTheFileAndStartANewDatabase(panel, file, damaged);
 }
 
-// Another program's file in the shop's place gets the same page and the same way on, instead
-// of a start error with only Retry: one with none of the app's tables, and a shop program's
-// that shares the names `products` and `customers`, at versions this app has and has not
-// written.
+// Another program's file in the shop's place gets a page of its own with the same way on,
+// instead of a start error with only Retry: one with none of the app's tables, a shop program's
+// that shares the names `products` and `customers`, and one whose `businesses` table has the
+// columns every file of this app's first versions had, at versions this app has and has not
+// written. The page says the file is not this app's and where it stays; it never calls it
+// damaged.
 TEST_F(SessionGateTest, AnotherProgramsFileShowsThePageThatKeepsItAndStartsANewOne) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
     const QString notes = damaged_files::anotherProgramsNotes();
     const QString shopProgram = damaged_files::aShopProgramsTables();
-    const std::pair<QString, int> files[] = {{notes, 32},       {shopProgram, 0},
-                                             {shopProgram, 5},  {shopProgram, 30},
-                                             {shopProgram, 32}, {shopProgram, 33}};
+    const QString businesses = damaged_files::anotherProgramsBusinesses();
+    const std::pair<QString, int> files[] = {
+        {notes, 32},       {shopProgram, 0},
+        {shopProgram, 5},  {shopProgram, 30},
+        {shopProgram, 32}, {shopProgram, 33},
+        {businesses, 10},  {businesses, 12},
+        {businesses, 13},  {damaged_files::aLoneBusinessesTable(), 12}};
     for (const auto& [tables, version] : files) {
         SCOPED_TRACE(QStringLiteral("%1 at %2").arg(tables.left(20)).arg(version).toStdString());
         delete gate_;
         gate_ = nullptr;
         useOverrides({});  // the database in use is closed
         QFile::remove(file);
-        for (const QString& aside : damaged_files::filesBeside(file, ".damaged-"))
+        for (const QString& aside : damaged_files::filesBeside(file, ".another-program-"))
             QFile::remove(dir_.file(aside));
         SqliteConnection::open(file)->execute(
             tables + QStringLiteral("PRAGMA user_version = %1;").arg(version));
         const QByteArray theirs = damaged_files::bytesOf(file);
         useOverrides({});
         mountGate();
-        waitForPage(Page::databaseDamaged);
+        waitForPage(Page::anotherProgramsFile);
         auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
         ASSERT_NE(panel, nullptr);
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        EXPECT_EQ(panel->message(),
+                  texts->databaseNotThisApps() + "\n\n" +
+                      texts->keepFileAsideWaysOn(QChar(0x2066) + QDir::toNativeSeparators(file) +
+                                                 QChar(0x2069)));
+        EXPECT_TRUE(panel->message().startsWith("This file is not a database of this app"));
+        EXPECT_FALSE(panel->message().contains("damaged")) << panel->message().toStdString();
         EXPECT_TRUE(damaged_files::bytesOf(file) == theirs) << "nothing written";
         EXPECT_TRUE(damaged_files::filesBeside(file, ".before-upgrade").isEmpty()) << "no copy";
-        keepTheFileAndStartANewDatabase(panel, file, theirs);
+        keepTheFileAndStartANewDatabase(panel, file, theirs, kAnotherProgramsFile);
     }
 }
 
 // A file that passes the open-time checks and still cannot be started (it carries today's
 // version without today's tables, so the open fails on its indexes) offers the same way on
-// beside Retry, instead of Retry alone, which fails the same way each time.
+// beside Retry, instead of Retry alone, which fails the same way each time. The file is not
+// known to be damaged, and is not called so: it is kept aside unchanged, and the page says
+// where.
 TEST_F(SessionGateTest, AStartThatFailsOnTheFileAlsoOffersToKeepItAndStartANewOne) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
     useOverrides({});  // the database in use is closed
@@ -301,13 +329,17 @@ TEST_F(SessionGateTest, AStartThatFailsOnTheFileAlsoOffersToKeepItAndStartANewOn
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->message().startsWith("Could not start: ")) << panel->message().toStdString();
-    EXPECT_TRUE(panel->message().contains("keep the damaged file and start a new database"));
+    EXPECT_TRUE(panel->message().contains(
+        "To go on, keep the file " + QString(QChar(0x2066)) + QDir::toNativeSeparators(file) +
+        QChar(0x2069) + " aside and start a new database: it stays unchanged in the same folder"))
+        << panel->message().toStdString();
+    EXPECT_FALSE(panel->message().contains("damaged")) << panel->message().toStdString();
     ASSERT_NE(panel->retryButton(), nullptr);
     EXPECT_EQ(panel->retryButton()->text(), "Retry");
     QPushButton* wayOn = nullptr;
     for (QPushButton* b : panel->findChildren<QPushButton*>())
         if (b != panel->retryButton()) wayOn = b;
-    keepTheFileAndStartANewDatabase(wayOn, file, kept);
+    keepTheFileAndStartANewDatabase(wayOn, file, kept, kSetAside);
 }
 
 // The damaged page's one way on is whole at every size, and in Arabic the path keeps its
@@ -352,6 +384,142 @@ TEST_F(SessionGateTest, TheDamagedPagesWayOnIsWholeAtEverySize) {
         }
         resizeWindow(1100, 800);
     }
+}
+
+// A file older than any the upgrade carries over is reset after its copy is kept, yet not in
+// silence: before the onboarding the person is told once that an old file was found, where its
+// copy is, and that a new shop begins. Enter reads the notice and goes on; the next start does
+// not say it again.
+TEST_F(SessionGateTest, AnOldFileIsResetWithANoticeThatSaysOnceWhereItsCopyIs) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});  // the database in use is closed
+    QFile::remove(file);
+    SqliteConnection::open(file)->execute(damaged_files::anotherProgramsBusinesses() +
+                                          QStringLiteral("PRAGMA user_version = 5;"));
+    useOverrides({});
+    mountGate();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    waitForPage(Page::oldFileKept);
+    const QStringList copies = damaged_files::filesBeside(file, ".before-upgrade-5-");
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = dir_.file(copies.first());
+    EXPECT_EQ(damaged_files::countIn(copy, "SELECT COUNT(*) FROM businesses"), 40);
+    EXPECT_EQ(damaged_files::countIn(copy, "SELECT COUNT(*) FROM products"), 30);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(
+        panel->message(),
+        texts->oldDatabaseFileKept(QChar(0x2066) + QDir::toNativeSeparators(copy) + QChar(0x2069)));
+    EXPECT_EQ(panel->retryButton()->text(), texts->continueAction());
+    ASSERT_EQ(QApplication::focusWidget(), panel->retryButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitForPage(Page::onboarding);
+    EXPECT_EQ(gateStates().filter("an old database was kept as").size(), 1);
+
+    // The next start finds a file of today's version: nothing to say.
+    delete gate_;
+    gate_ = nullptr;
+    useOverrides({});
+    mountGate();
+    waitForPage(Page::onboarding);
+    EXPECT_EQ(gateStates().filter("an old database was kept as").size(), 1);
+    EXPECT_EQ(damaged_files::filesBeside(file, ".before-upgrade-").size(), 1);
+}
+
+namespace {
+
+// A good shop of version 32 whose upgrade fails: today's tables but the payments set aside of
+// version 33, whose name an index of the shop's own already has.
+void writeAShopWhoseUpgradeFails(const QString& file, std::shared_ptr<PreferencesStore> store) {
+    damaged_files::writeShop(file, std::move(store));
+    auto c = SqliteConnection::open(file);
+    c->execute(QStringLiteral("DROP TABLE set_aside_payments"));
+    c->execute(QStringLiteral("CREATE INDEX set_aside_payments ON sales (created_at)"));
+    c->setUserVersion(32);
+}
+
+}  // namespace
+
+// A bootstrap that fails on the shop's own good file says that the file could not be upgraded,
+// that it is kept unchanged and where its copy is, and offers Retry, in the chosen language;
+// it neither calls the file damaged nor offers a new database. In Arabic both paths read whole
+// from left to right. Enter retries, the page's default way on.
+TEST_F(SessionGateTest, AGoodShopWhoseUpgradeFailsShowsTheUpgradePageWithRetry) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});  // the database in use is closed
+    QFile::remove(file);
+    writeAShopWhoseUpgradeFails(file, store_);
+    const QByteArray shop = damaged_files::bytesOf(file);
+    useOverrides({});
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
+        const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+        if (gate_ == nullptr) mountGate();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+            return gate_->page() == Page::databaseError && panel != nullptr &&
+                   panel->retryButton()->text() == texts->retry();
+        }));
+        const QStringList copies = damaged_files::filesBeside(file, ".before-upgrade-32-");
+        ASSERT_EQ(copies.size(), 1);
+        const QString copy = QDir::toNativeSeparators(dir_.file(copies.first()));
+        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        EXPECT_EQ(panel->message(),
+                  texts->databaseUpgradeFailed(
+                      QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069),
+                      QChar(0x2066) + copy + QChar(0x2069)));
+        EXPECT_FALSE(panel->message().contains(texts->databaseDamagedWaysOn()));
+        EXPECT_EQ(panel->wayOnButton(), nullptr) << "no new database is offered";
+        EXPECT_EQ(panel->findChildren<QPushButton*>().size(), 1);
+        auto* label = panel->findChild<QLabel*>(QStringLiteral("appErrorPanelMessage"));
+        for (const QString& path : {QDir::toNativeSeparators(file), copy}) {
+            const PathLines lines = pathLinesIn(label, path);
+            ASSERT_TRUE(lines.found) << path.toStdString();
+            EXPECT_TRUE(lines.sharedWith.isEmpty()) << lines.sharedWith.toStdString();
+            EXPECT_TRUE(lines.leftToRight);
+        }
+        EXPECT_TRUE(damaged_files::bytesOf(file) == shop) << "the shop's file is unchanged";
+        EXPECT_EQ(damaged_files::countIn(dir_.file(copies.first()), "SELECT COUNT(*) FROM sales"),
+                  3);
+    }
+    EXPECT_TRUE(logText().contains("there is already an index named set_aside_payments"))
+        << logText().toStdString();
+    // Enter, with nothing else focused, retries: the start runs again (and keeps another copy).
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_EQ(QApplication::focusWidget(), panel->retryButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil(
+        [&] { return damaged_files::filesBeside(file, ".before-upgrade-32-").size() == 2; }));
+    EXPECT_TRUE(damaged_files::bytesOf(file) == shop);
+}
+
+// The damaged page's button, once focused, takes Enter as its click, as it takes Space.
+TEST_F(SessionGateTest, EnterOnTheDamagedPagesFocusedButtonKeepsTheFileAndStartsANewOne) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});
+    damaged_files::damageTableTree(file, QStringLiteral("sales"));
+    const QByteArray damaged = damaged_files::bytesOf(file);
+    useOverrides({});
+    mountGate();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    waitForPage(Page::databaseDamaged);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->retryButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), panel->retryButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitForPage(Page::onboarding);
+    const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(damaged_files::bytesOf(dir_.file(aside.first())) == damaged);
 }
 
 // Damage met later, on a read of any screen, brings the same page up over what was shown.

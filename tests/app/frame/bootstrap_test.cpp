@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
@@ -27,6 +28,7 @@
 #include "startup/tallymar_app.h"
 #include "support/future_waits.h"
 #include "support/ui/closed_sync_server.h"
+#include "support/ui/path_lines.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -162,6 +164,50 @@ TEST_F(BootstrapTest, TryAgainOnTheFailurePageStartsAgain) {
     ASSERT_TRUE(QDir(PreferencesStore::defaultFilePath()).removeRecursively());
     page->retryButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ProviderScope*>(host.content()) != nullptr; }));
+}
+
+// In Arabic the path of the folder in the preferences file's place reads whole from left to
+// right, at the widths a window takes: it stands on lines of its own, never split between the
+// ends of two lines of the sentence.
+TEST_F(BootstrapTest, InArabicThePathOnTheFailurePageReadsWholeFromLeftToRight) {
+    const QString file = QStringLiteral("/home/shop/.local/share/tallymar/preferences.json");
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    StartupFailurePage page(
+        std::make_exception_ptr(PreferencesUnreadableError(file, QStringLiteral("a folder"))),
+        [] {}, nullptr, {QLocale(QStringLiteral("ar"))});
+    EXPECT_EQ(page.text(), ar->preferencesFileUnreadable(shownFilePath(file)));
+    auto* label = page.findChild<QLabel*>(QStringLiteral("appErrorPanelMessage"));
+    ASSERT_NE(label, nullptr);
+    for (const int width : {1280, 720, 480, 360}) {
+        page.resize(width, 700);
+        page.show();
+        QCoreApplication::processEvents();
+        const PathLines lines = pathLinesIn(label, QDir::toNativeSeparators(file));
+        ASSERT_TRUE(lines.found) << width;
+        EXPECT_GE(lines.lines, 1) << width;
+        EXPECT_TRUE(lines.sharedWith.isEmpty()) << width << ": " << lines.sharedWith.toStdString();
+        EXPECT_TRUE(lines.leftToRight) << width;
+    }
+}
+
+// Enter on the page's focused button does what the button does, as Space does; the button has
+// the focus as the page comes up, the page's one way on.
+TEST_F(BootstrapTest, EnterOnTheFailurePagesButtonTriesAgain) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        int tries = 0;
+        QWidget window;
+        auto* page = new StartupFailurePage(
+            std::make_exception_ptr(StateError(QStringLiteral("no window"))), [&tries] { ++tries; },
+            &window);
+        window.resize(480, 600);
+        page->resize(window.size());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(QApplication::focusWidget(), page->retryButton());
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tries == 1; }, 10000)) << key;
+    }
 }
 
 // A device wipe killed part-way left its mark: the next start finishes it before anything

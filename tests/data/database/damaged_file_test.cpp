@@ -115,6 +115,40 @@ TEST(DamagedFile, AnotherProgramsFileIsNotWrittenAndCanBeSetAside) {
     }
 }
 
+// From version 10 on, where the layout of each version is known, a `businesses` table with the
+// first columns of this app's is not enough: another program's file that has one (beside its
+// `products` and `contacts`, or alone) is refused as not this app's, neither copied, upgraded,
+// emptied nor stamped, and is told apart from a damaged file.
+TEST(DamagedFile, AnotherProgramsBusinessesTableIsNotTakenForTheShopsFromVersion10On) {
+    for (const QString& tables : {anotherProgramsBusinesses(), aLoneBusinessesTable()}) {
+        for (const int version : {10, 12, 13}) {
+            const std::string label =
+                QStringLiteral("%1 at %2").arg(tables.left(40)).arg(version).toStdString();
+            DamagedShop shop;
+            SqliteConnection::open(shop.path)->execute(
+                tables + QStringLiteral("PRAGMA user_version = %1;").arg(version));
+            const QByteArray before = bytesOf(shop.path);
+            AppDatabase& db = shop.open();
+            try {
+                salesIn(db);
+                ADD_FAILURE() << label << ": opened as the shop's";
+            } catch (const DatabaseDamagedError& e) {
+                EXPECT_TRUE(e.anotherProgramsFile()) << label;
+                EXPECT_TRUE(e.displayText().startsWith(
+                    "Bad state: The file is not this app's database: it lacks the "))
+                    << label << ": " << e.displayText().toStdString();
+            }
+            EXPECT_TRUE(db.isAnotherProgramsFile()) << label;
+            EXPECT_FALSE(db.failedUpgrade().has_value()) << label;
+            EXPECT_THROW(writeSale(db, "new"), DatabaseDamagedError) << label;
+            shop.db.reset();
+            EXPECT_TRUE(bytesOf(shop.path) == before) << label << ": not a byte written";
+            EXPECT_TRUE(filesBeside(shop.path, ".before-upgrade").isEmpty()) << label;
+            EXPECT_FALSE(QFile::exists(shop.path + "-journal")) << label;
+        }
+    }
+}
+
 // Damage to one table's b-tree is found before a sale is written: in the sales tree by the
 // sale's own statements, in a tree the sale never reads by the check that opening starts,
 // which holds every commit back until it has passed.

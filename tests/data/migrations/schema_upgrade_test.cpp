@@ -9,17 +9,9 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/sqlite_exception.h"
+#include "fixture_files.h"
 
 namespace {
-
-// Writes the SQL fixture of an older version into a new file at path.
-void writeFixture(int version, const QString& path) {
-    QFile file(
-        QStringLiteral(TALLYMAR_TEST_SOURCE_DIR "/data/migrations/fixtures/v%1.sql").arg(version));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    // One transaction: the file is written with a single sync.
-    SqliteConnection::open(path)->execute("BEGIN;" + QString::fromUtf8(file.readAll()) + "COMMIT;");
-}
 
 // What "the same schema" means: the tables, each table's columns (name, type, NOT NULL,
 // default, key; by name, since added columns come last), and the triggers' text.
@@ -251,6 +243,51 @@ TEST(SchemaUpgrade, AFailurePartWayLeavesTheFileAsItWasAndTheNextOpenSucceeds) {
         << "converted exactly once";
     EXPECT_EQ(intAt(f.path, "SELECT final_amount FROM sales"), 1250);
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+}
+
+// A real version-24 shop holding a view, triggers and an index of its own over the tables
+// the money conversion rebuilds: the upgrade sets the views and triggers aside, so the rebuild
+// that would refuse while they name `sales` goes through, and puts them back; the rebuild
+// keeps the table's index. The data is whole, in minor units, and the view reads it.
+TEST(SchemaUpgrade, AShopsOwnViewsTriggersAndIndexesDoNotStopTheUpgrade) {
+    DatabaseFixture f;
+    writeFixture(24, f.path);
+    SqliteConnection::open(f.path)->execute(
+        "CREATE VIEW my_sales AS SELECT id, final_amount FROM sales;"
+        "CREATE TABLE my_log (what TEXT, sale TEXT);"
+        "CREATE TRIGGER my_sale_log AFTER INSERT ON sales BEGIN "
+        "INSERT INTO my_log VALUES ('sale', NEW.id); END;"
+        "CREATE TRIGGER my_price_log AFTER UPDATE OF price ON products BEGIN "
+        "INSERT INTO my_log SELECT 'price', id FROM sales ORDER BY id LIMIT 1; END;"
+        "CREATE INDEX my_sales_by_method ON sales (payment_method);");
+    openWithApp(f);
+    f.db.reset();
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+    EXPECT_EQ(intAt(f.path, "SELECT final_amount FROM my_sales WHERE id = 's1'"), 1250);
+    EXPECT_EQ(intAt(f.path, "SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_EQ(intAt(f.path, "SELECT price FROM products WHERE id = 'p1'"), 10);
+    EXPECT_EQ(intAt(f.path,
+                    "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('my_sales', "
+                    "'my_sale_log', 'my_price_log', 'my_sales_by_method')"),
+              4);
+    // The app's own schema is that of a new file, beside the shop's own table.
+    SchemaShape shape = shapeOf(f.path);
+    shape.columns.erase("my_log");
+    for (const char* own : {"my_sale_log", "my_price_log"}) shape.triggers.erase(own);
+    EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
+    // The triggers work on the rebuilt tables.
+    AppDatabase db(f.path, f.preferences);
+    await(db.run([](DbSession& s) {
+        s.execute("UPDATE products SET price = 20 WHERE id = 'p1'");
+        s.execute(
+            "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
+            "created_at, device_id, device_code, device_sequence, sale_number, paid_amount, "
+            "balance_amount, payment_status) SELECT 's2', business_id, 100, 100, 'Cash', 5000, "
+            "device_id, device_code, 2, 'TM-T1-00002', 100, 0, 'paid' FROM sales WHERE id = 's1'");
+    }));
+    db.close();
+    EXPECT_EQ(textAt(f.path, "SELECT group_concat(what || ':' || sale, ',') FROM my_log"),
+              "price:s1,sale:s2");
 }
 
 namespace {

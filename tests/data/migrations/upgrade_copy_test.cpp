@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <map>
 
 #include "../database/database_test_support.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/database_file_errors.h"
 #include "support/damaged_files.h"
 #include "support/print_qstring.h"
@@ -158,4 +160,103 @@ TEST(UpgradeCopy, OnAFullDiskTheUpgradeDoesNotRunAndSaysTheDiskIsFull) {
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(countIn(folder + "/" + copies.first(), "SELECT COUNT(*) FROM sales"), 3);
     EXPECT_EQ(countIn(path, "SELECT COUNT(*) FROM sales"), 0);
+}
+
+namespace {
+
+// The app's log in a folder of the test's own, read back line by line.
+struct LogInFolder {
+    TempDir dir;
+    LogInFolder() {
+        CrashLogger::resetForTesting();
+        CrashLoggerEnvironment env = CrashLoggerEnvironment::system();
+        const QString folder = dir.path();
+        env.variable = [folder](const QString& name) {
+            return name == "TALLYMAR_LOG_DIR" ? folder : QString();
+        };
+        CrashLogger::initialize(env);
+    }
+    ~LogInFolder() { CrashLogger::resetForTesting(); }
+    QString text() const {
+        QFile file(CrashLogger::logFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+}  // namespace
+
+// Below version 10 no layout is known: a file that has the businesses of the app's first
+// versions is copied whole and reset, as always, and the database then names the copy, so the
+// person can be told where it is. A file that the upgrade carries over names none.
+TEST(UpgradeCopy, AFileBelowVersion10IsCopiedWholeBeforeItsResetAndTheCopyIsNamed) {
+    for (const QString& tables :
+         {damaged_files::anotherProgramsBusinesses(), damaged_files::aLoneBusinessesTable()}) {
+        SCOPED_TRACE(tables.left(40).toStdString());
+        UpgradeShop shop;
+        SqliteConnection::open(shop.path)->execute(tables + "PRAGMA user_version = 5;");
+        // Every table's rows, as the file held them.
+        const auto rowsOf = [](const QString& path) {
+            std::map<QString, int64_t> rows;
+            for (const auto& t : SqliteConnection::open(path)->query(
+                     "SELECT name FROM sqlite_master WHERE type = 'table'")) {
+                const QString table = std::get<QString>(t.at(0));
+                rows[table] = countIn(path, "SELECT COUNT(*) FROM " + table);
+            }
+            return rows;
+        };
+        const auto before = rowsOf(shop.path);
+        shop.open();
+        const QString copy = shop.path + ".before-upgrade-5-20250101T090000Z";
+        ASSERT_EQ(shop.db.resetFileCopy(), std::optional<QString>(copy));
+        EXPECT_TRUE(rowsOf(copy) == before) << "every row of the file";
+        EXPECT_GE(before.at("businesses"), 1);
+        EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM businesses"), 0) << "reset";
+        EXPECT_EQ(countIn(shop.path, "PRAGMA user_version"), AppDatabase::schemaVersion);
+        EXPECT_FALSE(shop.db.isDamaged());
+    }
+    UpgradeShop later;
+    writeShop(later.path, later.preferences);
+    writeStoredVersion(later.path, 31);
+    later.open();
+    EXPECT_FALSE(later.db.resetFileCopy().has_value());
+}
+
+// The views and triggers of the file's own are set aside for the upgrade and put back after;
+// one that no longer applies to the new tables (the reset's) is left out, with a line in the
+// log that says which, and the copy still holds it.
+TEST(UpgradeCopy, AViewOfTheFilesOwnThatNoLongerAppliesIsLeftOutWithALineInTheLog) {
+    LogInFolder log;
+    UpgradeShop shop;
+    writeVersion1File(shop.path);
+    SqliteConnection::open(shop.path)->execute(
+        "CREATE TABLE my_log (business TEXT);"
+        "CREATE VIEW my_totals AS SELECT id, total FROM sales;"
+        "CREATE VIEW my_shops AS SELECT id, name FROM businesses;"
+        "CREATE TRIGGER my_new_shop AFTER INSERT ON businesses BEGIN "
+        "INSERT INTO my_log VALUES (NEW.name); END;");
+    shop.open();
+    const auto objects = [](const QString& path) {
+        QStringList names;
+        for (const auto& row : SqliteConnection::open(path)->query(
+                 "SELECT name FROM sqlite_master WHERE name LIKE 'my_%' ORDER BY name"))
+            names << std::get<QString>(row.at(0));
+        return names;
+    };
+    EXPECT_EQ(objects(shop.path), (QStringList{"my_log", "my_new_shop", "my_shops"}));
+    EXPECT_EQ(objects(shop.copyPath),
+              (QStringList{"my_log", "my_new_shop", "my_shops", "my_totals"}));
+    EXPECT_TRUE(
+        log.text().contains("The upgrade left out the view my_totals of the file's own, "
+                            "which no longer applies: "))
+        << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains("no such column: total")) << log.text().toStdString();
+    EXPECT_TRUE(
+        log.text().contains("set aside 3 views and triggers of the file's own and put 2 "
+                            "of them back"))
+        << log.text().toStdString();
+    // The trigger that was put back works on the new tables.
+    await(shop.db.run([](DbSession& s) {
+        s.execute("INSERT INTO businesses (id, name, created_at) VALUES ('b9', 'Kiosk', 1)");
+    }));
+    EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM my_log WHERE business = 'Kiosk'"), 1);
 }

@@ -12,6 +12,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/settings/data/device_wipe_preferences.h"
 #include "provider_test_support.h"
+#include "support/damaged_files.h"
 
 using namespace provider_test;
 
@@ -105,14 +106,14 @@ TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
 TEST(Bootstrap, AFailedUpgradeIsRecordedAndRetryFailsTheSameWay) {
     BootstrapFixture f;
     {
+        // A shop of version 32, whose upgrade fails: an index of its own already has the name
+        // of the table that version 33 brought.
+        damaged_files::writeShop(f.path, f.preferences);
         auto raw = SqliteConnection::open(f.path);
-        // The app's signature, and categories without business_id or icon_name.
         raw->execute(
-            "CREATE TABLE businesses (id TEXT, name TEXT, created_at INTEGER);"
-            "CREATE TABLE sync_states (business_id TEXT);"
-            "CREATE TABLE sync_tombstones (id TEXT);"
-            "CREATE TABLE categories (id TEXT)");
-        raw->setUserVersion(29);
+            "DROP TABLE set_aside_payments;"
+            "CREATE INDEX set_aside_payments ON sales (created_at)");
+        raw->setUserVersion(32);
     }
     const QString error = f.bootstrap();
     ASSERT_FALSE(error.isEmpty());
@@ -120,13 +121,13 @@ TEST(Bootstrap, AFailedUpgradeIsRecordedAndRetryFailsTheSameWay) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "[INFO] Database bootstrap started");
     // The copy kept before the upgrade, which then failed.
-    EXPECT_TRUE(lines.takeAt(1).startsWith("[INFO] Database of version 29 copied to "));
+    EXPECT_TRUE(lines.takeAt(1).startsWith("[INFO] Database of version 32 copied to "));
     EXPECT_TRUE(lines[1].startsWith("[ERROR] Database bootstrap failed: "))
         << lines[1].toStdString();
     EXPECT_FALSE(lines.join('\n').contains("Asset path migration completed"));
 
     // Mending the file does not help the instance that failed; the retry fails alike.
-    SqliteConnection::open(f.path)->execute("DROP TABLE categories");
+    SqliteConnection::open(f.path)->execute("DROP INDEX set_aside_payments");
     f.container.invalidate(appBootstrapProvider);
     EXPECT_EQ(f.bootstrap(), error);
     EXPECT_EQ(f.databasesMade, 1);

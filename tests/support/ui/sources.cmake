@@ -12,6 +12,7 @@ tallymar_test_sources(
   label_side.h
   layouts_settled.h
   notice_waits.h
+  path_lines.h
   picture_files.h
   poppler.h
   receipt_sheet_rows.h

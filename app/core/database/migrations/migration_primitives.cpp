@@ -49,10 +49,11 @@ void rebuildTableConvertingMoney(DbSession& session, const TableInfo& table,
     const QString name = table.sqlName();
     const QString copy = QStringLiteral("tmp_for_copy_") + name;
     session.transaction([&] {
+        // Dropping the table drops its indexes and triggers: each is made again on the copy.
         QStringList triggers;
         for (const ResultRow& row : session.select(
-                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
-                                "tbl_name = ? AND sql IS NOT NULL ORDER BY rowid"),
+                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', "
+                                "'trigger') AND tbl_name = ? AND sql IS NOT NULL ORDER BY rowid"),
                  {name})) {
             triggers << std::get<QString>(*row.find(QStringLiteral("sql")));
         }

@@ -22,6 +22,7 @@ void addColumn(DbSession& session, const TableInfo& table, const QString& column
 
 // Rebuilds the table with its current definition, copying every column and writing each
 // listed money column as CAST(round(column * 100.0) AS INTEGER): major to minor units.
-// The table's triggers are noted and made again. One transaction (joins a running one).
+// The table's indexes and triggers are noted and made again. One transaction (joins a running
+// one).
 void rebuildTableConvertingMoney(DbSession& session, const TableInfo& table,
                                  const QStringList& moneyColumns);
