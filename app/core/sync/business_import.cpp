@@ -1,6 +1,7 @@
 #include "core/sync/business_import.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -149,6 +150,8 @@ struct SpanRun {
 // in, so they go in jobs of many spans, each one commit: a commit per span cost a join of a
 // large shop more than its rows.
 constexpr int kRowsPerJoinJob = 10000;
+// The end of an import of a business in use, a part at a time: about as long as a span.
+constexpr qint64 kFinishPartMs = 20;
 constexpr qint64 kBytesPerJoinJob = 8 * 1024 * 1024;
 
 std::vector<SpanRun> spanRuns(const std::vector<SnapshotSpan>& spans, bool newBusiness) {
@@ -495,14 +498,35 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
         tellImported();
     }
     throwIfEnded(cancellation);
-    const QFuture<void> finishing =
-        db->run([state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
-            state->finish(s, *businesses, serverCursor, reconcileMissingSyncedRows);
-            // The business is whole from here on; a cancel that comes later changes nothing.
-            if (state->newBusiness && state->business)
-                unfinished_join_rows::forget(db->preferences(), *state->business);
-        });
-    co_await awaitFuture(finishing);
+    if (state->newBusiness) {
+        // Nobody sells in a business that is not here yet: its end is one job, so that it
+        // comes whole or not at all.
+        const QFuture<void> finishing = db->run(
+            [state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
+                state->finish(s, *businesses, serverCursor, reconcileMissingSyncedRows);
+                // The business is whole from here on; a cancel that comes later changes
+                // nothing.
+                if (state->business)
+                    unfinished_join_rows::forget(db->preferences(), *state->business);
+            });
+        co_await awaitFuture(finishing);
+    } else {
+        // The business is in use: its end goes in parts in the bulk lane, each ending as soon
+        // as a job waits, so that a sale waits for one part at most however large the shop.
+        for (bool done = false; !done;) {
+            const QFuture<bool> finishing = db->runBulk(
+                [state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
+                    QElapsedTimer part;
+                    part.start();
+                    return state->finishSome(
+                        s, *businesses, serverCursor, reconcileMissingSyncedRows,
+                        [&] { return db->jobsWaiting() || part.elapsed() >= kFinishPartMs; });
+                });
+            done = co_await awaitFuture(finishing);
+            flushLog();
+            if (!done) context_->throwIfHalted();
+        }
+    }
     flushLog();
     tellImported();
 

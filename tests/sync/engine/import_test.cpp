@@ -1,5 +1,10 @@
+#include <QSemaphore>
+#include <atomic>
+
+#include "core/database/daos/balance_settlings.h"
 #include "core/sync/sync_payload.h"
 #include "core/utils/sync_codes.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
 #include "two_device_fixture.h"
 
 namespace sync_engine_test {
@@ -412,6 +417,135 @@ TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBus
                     .value_or(false));
     waitFor(otherEngine->runOnce());
     EXPECT_TRUE(serverBusiness()->healthReports.at(otherEngine->deviceId()).lastError.is_null());
+}
+
+// A till imports the business it sells in (the reconciliation): a sale rung up while the
+// import's end runs is served between two of its parts, not after the whole of it, and the end
+// in parts is as whole as in one go: the sale stays with its stock move counted once, stale
+// synced rows go, and of two settlings of one sale one stays.
+TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsParts) {
+    seedAndPush();
+    BusinessRecord& shop = *serverBusiness();
+    const QStringList products = {"p1", "p2", "p3", "p4", "p5"};
+    for (const QString& p : products) {
+        shop.upsertRow("products", p,
+                       Json{{"id", p.toStdString()},
+                            {"business_id", kBusiness},
+                            {"name", p.toStdString()},
+                            {"price", 2.0},
+                            {"cost_price", 1.0},
+                            {"tracks_stock", true},
+                            {"created_at", 100},
+                            {"updated_at", 100}});
+        shop.upsertRow("stock_adjustments", "in-" + p,
+                       Json{{"id", ("in-" + p).toStdString()},
+                            {"business_id", kBusiness},
+                            {"product_id", p.toStdString()},
+                            {"quantity_delta", 7},
+                            {"reason_code", "purchase"},
+                            {"created_at", 100}});
+    }
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
+    ASSERT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7);
+
+    // Two tills settled one balance before either heard of the other; both are on the server.
+    const QDateTime settledAt(QDate(2026, 12, 18), QTime(9, 0));
+    const QString kept = balance_settlings::paymentId(balance_settlings::newSettling(settledAt), 0);
+    const QString later =
+        balance_settlings::paymentId(balance_settlings::newSettling(settledAt.addSecs(60)), 0);
+    shop.upsertRow("sales", "owed",
+                   Json{{"id", "owed"},
+                        {"business_id", kBusiness},
+                        {"total_amount", 10.0},
+                        {"final_amount", 10.0},
+                        {"paid_amount", 10.0},
+                        {"payment_method", "Credit"},
+                        {"payment_status", "paid"},
+                        {"created_at", 200},
+                        {"device_id", "d"},
+                        {"device_code", "T1"},
+                        {"device_sequence", 2},
+                        {"sale_number", "T1-2"}});
+    for (const QString& id : {kept, later}) {
+        shop.upsertRow("sale_payment_splits", id,
+                       Json{{"id", id.toStdString()},
+                            {"sale_id", "owed"},
+                            {"method_name", "Cash"},
+                            {"amount", 10.0}});
+    }
+    // A synced customer the server no longer has, and every product's stock off, so that the
+    // import's end has work for each.
+    other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
+                              "sync_status) VALUES ('stale', ?, 'Old', 100, 'synced')"),
+               {QString(kBusiness)});
+    other.exec(QStringLiteral("UPDATE products SET stock_qty = 100"));
+    other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+    other.exec(QStringLiteral("DELETE FROM sync_changed_columns"));
+    const int64_t productCount = otherInt("SELECT COUNT(*) FROM products");
+
+    // When the import's end sets the first stock right, a sale is rung up on the main thread;
+    // the worker goes on once it is queued. What the sale finds tells when it ran.
+    SalesRepositoryImpl sales(*other.db, false);
+    QObject context;
+    QSemaphore queued;
+    std::atomic<bool> placed = false;
+    std::optional<QFuture<QString>> sale;
+    await(other.db->run([&](DbSession& s) {
+        s.connection().createFunction(
+            "ring_up_a_sale", 0,
+            [&](const std::vector<SqliteValue>&) -> SqliteValue {
+                if (placed.exchange(true)) return int64_t(0);
+                QMetaObject::invokeMethod(
+                    &context,
+                    [&] {
+                        sale = sales.completeSale({.businessId = kBusiness,
+                                                   .lines = {{"p5", "p5", 2.0, 2}},
+                                                   .payments = {{"Cash", 4.0}}});
+                        queued.release();
+                    },
+                    Qt::QueuedConnection);
+                EXPECT_TRUE(queued.tryAcquire(1, 60000)) << "the sale was never placed";
+                return int64_t(1);
+            },
+            false);
+    }));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER sale_during_import AFTER UPDATE OF stock_qty ON products WHEN "
+        "OLD.stock_qty = 100 BEGIN SELECT ring_up_a_sale(); END"));
+    other.exec(QStringLiteral("CREATE TABLE off_at_sale (n INTEGER NOT NULL)"));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER count_at_sale AFTER INSERT ON sales WHEN NEW.sync_status IS NOT "
+        "'synced' BEGIN INSERT INTO off_at_sale "
+        "VALUES ((SELECT COUNT(*) FROM products WHERE stock_qty = 100)); END"));
+
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode, true)), 0) << otherTrace();
+    ASSERT_TRUE(sale.has_value());
+    ASSERT_TRUE(waitUntil([&] { return sale->isFinished(); }));
+    EXPECT_EQ(failureOf(*sale), "");
+    const int64_t offAtSale = otherInt("SELECT n FROM off_at_sale");
+    EXPECT_GT(offAtSale, 0) << "the sale waited for the whole end of the import";
+    EXPECT_LT(offAtSale, productCount) << "the sale ran before the end of the import began";
+
+    const QString saleId = sale->result();
+    EXPECT_EQ(otherStatus("sales", saleId), "pending");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {saleId}), 1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?", {saleId}), 1);
+    EXPECT_EQ(otherInt("SELECT quantity_delta FROM stock_adjustments WHERE product_id = 'p5' AND "
+                       "reason_code = 'pos_sale'"),
+              -2);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 5);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id IN ('p1', 'p2', 'p3', 'p4') AND "
+                       "stock_qty = 7"),
+              4);
+    EXPECT_EQ(
+        otherInt("SELECT stock_qty FROM products WHERE id = ?", {seededId(kBusiness, "products")}),
+        3);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
+    EXPECT_EQ(other.text("SELECT group_concat(id) FROM sale_payment_splits WHERE sale_id = 'owed'"),
+              kept);
+    EXPECT_EQ(other.text("SELECT group_concat(id) FROM set_aside_payments WHERE sale_id = 'owed'"),
+              later);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
 }
 
 // The server lost five sales but kept their lines and payments: those wait, as the pull's
