@@ -53,6 +53,50 @@ protected:
     int64_t otherInt(const QString& sql, const std::vector<SqliteValue>& args = {}) {
         return other.count(sql, args);
     }
+    // Products on the server, each stocked by one adjustment of +7.
+    void addStockedProductsOnServer(const QStringList& ids) {
+        for (const QString& p : ids) {
+            serverBusiness()->upsertRow("products", p,
+                                        Json{{"id", p.toStdString()},
+                                             {"business_id", kBusiness},
+                                             {"name", p.toStdString()},
+                                             {"price", 2.0},
+                                             {"cost_price", 1.0},
+                                             {"tracks_stock", true},
+                                             {"created_at", 100},
+                                             {"updated_at", 100}});
+            serverBusiness()->upsertRow("stock_adjustments", "in-" + p,
+                                        Json{{"id", ("in-" + p).toStdString()},
+                                             {"business_id", kBusiness},
+                                             {"product_id", p.toStdString()},
+                                             {"quantity_delta", 7},
+                                             {"reason_code", "purchase"},
+                                             {"created_at", 100}});
+        }
+    }
+    // On the other device, a synced customer the server no longer has and every product's
+    // stock at 100, synced still: the end of an import has work for each.
+    void driftOnOther() {
+        other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
+                                  "sync_status) VALUES ('stale', ?, 'Old', 100, 'synced')"),
+                   {QString(kBusiness)});
+        other.exec(QStringLiteral("UPDATE products SET stock_qty = 100"));
+        other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+        other.exec(QStringLiteral("DELETE FROM sync_changed_columns"));
+    }
+    // Every stock as its adjustments make it: 3 for the seeded product, 7 for those added on
+    // the server, less what was sold of p5.
+    void expectStocksOfTheAdjustments(int64_t soldOfP5 = 0) {
+        EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = ?",
+                           {seededId(kBusiness, "products")}),
+                  3);
+        EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id IN ('p1', 'p2', 'p3', 'p4') "
+                           "AND stock_qty <> 7"),
+                  0);
+        if (soldOfP5 > 0) {
+            EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7 - soldOfP5);
+        }
+    }
     void addKnownOnOtherUnreconciled() {
         other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
                                   "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
@@ -426,25 +470,7 @@ TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBus
 TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsParts) {
     seedAndPush();
     BusinessRecord& shop = *serverBusiness();
-    const QStringList products = {"p1", "p2", "p3", "p4", "p5"};
-    for (const QString& p : products) {
-        shop.upsertRow("products", p,
-                       Json{{"id", p.toStdString()},
-                            {"business_id", kBusiness},
-                            {"name", p.toStdString()},
-                            {"price", 2.0},
-                            {"cost_price", 1.0},
-                            {"tracks_stock", true},
-                            {"created_at", 100},
-                            {"updated_at", 100}});
-        shop.upsertRow("stock_adjustments", "in-" + p,
-                       Json{{"id", ("in-" + p).toStdString()},
-                            {"business_id", kBusiness},
-                            {"product_id", p.toStdString()},
-                            {"quantity_delta", 7},
-                            {"reason_code", "purchase"},
-                            {"created_at", 100}});
-    }
+    addStockedProductsOnServer({"p1", "p2", "p3", "p4", "p5"});
     ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
     ASSERT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7);
 
@@ -473,14 +499,7 @@ TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsPa
                             {"method_name", "Cash"},
                             {"amount", 10.0}});
     }
-    // A synced customer the server no longer has, and every product's stock off, so that the
-    // import's end has work for each.
-    other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
-                              "sync_status) VALUES ('stale', ?, 'Old', 100, 'synced')"),
-               {QString(kBusiness)});
-    other.exec(QStringLiteral("UPDATE products SET stock_qty = 100"));
-    other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
-    other.exec(QStringLiteral("DELETE FROM sync_changed_columns"));
+    driftOnOther();
     const int64_t productCount = otherInt("SELECT COUNT(*) FROM products");
 
     // When the import's end sets the first stock right, a sale is rung up on the main thread;
@@ -533,18 +552,67 @@ TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsPa
     EXPECT_EQ(otherInt("SELECT quantity_delta FROM stock_adjustments WHERE product_id = 'p5' AND "
                        "reason_code = 'pos_sale'"),
               -2);
-    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 5);
-    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id IN ('p1', 'p2', 'p3', 'p4') AND "
-                       "stock_qty = 7"),
-              4);
-    EXPECT_EQ(
-        otherInt("SELECT stock_qty FROM products WHERE id = ?", {seededId(kBusiness, "products")}),
-        3);
+    expectStocksOfTheAdjustments(2);
     EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
     EXPECT_EQ(other.text("SELECT group_concat(id) FROM sale_payment_splits WHERE sale_id = 'owed'"),
               kept);
     EXPECT_EQ(other.text("SELECT group_concat(id) FROM set_aside_payments WHERE sale_id = 'owed'"),
               later);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    other.exec(QStringLiteral("DROP TRIGGER sale_during_import"));
+}
+
+// The app closes while a pass reconciles the business in use, half way through the import's
+// end: what is done stays, and the pass after the next start does the reconciliation again,
+// whole.
+TEST_F(ImportTest, AReconciliationStoppedHalfWayThroughItsEndIsDoneWholeAfterARestart) {
+    seedAndPush();
+    addStockedProductsOnServer({"p1", "p2", "p3", "p4"});
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
+    driftOnOther();
+    const QString reconciled = BusinessImporter::reconciliationPreferenceKey(kBusiness);
+    ASSERT_FALSE(other.preferences->getBool(reconciled).value_or(false));
+
+    // When the first stock is set right, the app closes: its engine stops, and a screen's read
+    // queued meanwhile makes the import's end stop after that product.
+    QObject context;
+    std::atomic<bool> closed = false;
+    const std::shared_ptr<SyncService> first = otherEngine;
+    const std::shared_ptr<AppDatabase> db = other.db;
+    await(other.db->run([&](DbSession& s) {
+        s.connection().createFunction(
+            "close_the_app", 0,
+            [&](const std::vector<SqliteValue>&) -> SqliteValue {
+                if (closed.exchange(true)) return int64_t(0);
+                QMetaObject::invokeMethod(
+                    &context, [&] { first->stop(); }, Qt::QueuedConnection);
+                static_cast<void>(
+                    db->run([](DbSession& read) { return read.selectInt("SELECT 1"); }));
+                return int64_t(1);
+            },
+            false);
+    }));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER close_during_import AFTER UPDATE OF stock_qty ON products WHEN "
+        "OLD.stock_qty = 100 BEGIN SELECT close_the_app(); END"));
+    runOtherPass();
+    ASSERT_TRUE(closed.load()) << otherTrace();
+    ASSERT_TRUE(waitUntil([&] { return !first->isRunning(); }));
+    other.exec(QStringLiteral("DROP TRIGGER close_during_import"));
+    EXPECT_GT(otherInt("SELECT COUNT(*) FROM products WHERE stock_qty = 100"), 0)
+        << "the import's end was not stopped half way";
+    EXPECT_FALSE(other.preferences->getBool(reconciled).value_or(false));
+
+    // The next start: the file opened anew, a new engine, its first pass.
+    other.db->close();
+    other.db = std::make_shared<AppDatabase>(other.dir.file("tallymar.db.sqlite"),
+                                             other.preferences, other.clock);
+    otherEngine = SyncService::create(other.db, otherOptions());
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("Completed v11 snapshot reconciliation for b1")) << otherTrace();
+    EXPECT_TRUE(other.preferences->getBool(reconciled).value_or(false));
+    expectStocksOfTheAdjustments();
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
     EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
 }
 
