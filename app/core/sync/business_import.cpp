@@ -558,13 +558,40 @@ QString BusinessImporter::lineRepairPreferenceKey(const QString& businessId) {
 }
 
 Task<bool> BusinessImporter::hasSalesWithoutLines(QString businessId) {
-    const QFuture<int64_t> counting = context_->db->run([businessId](DbSession& s) {
-        return s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s WHERE "
-                                          "s.business_id = ? AND NOT EXISTS (SELECT 1 FROM "
-                                          "sale_items i WHERE i.sale_id = s.id))"),
-                           {businessId});
-    });
-    co_return co_await awaitFuture(counting) > 0;
+    // Every sale of a large shop is looked at, at every pass until the repair is done: in
+    // parts of a few thousand sales in the bulk lane, each ending as soon as a job waits.
+    struct Looked {
+        bool bare = false;
+        bool done = false;
+        int64_t afterRowid = 0;
+    };
+    auto looked = std::make_shared<Looked>();
+    std::shared_ptr<AppDatabase> db = context_->db;
+    while (!looked->bare && !looked->done) {
+        const QFuture<void> looking = db->runBulk([looked, businessId, db](DbSession& s) {
+            QElapsedTimer part;
+            part.start();
+            do {
+                const std::optional<ResultRow> step = s.selectFirst(
+                    QStringLiteral("SELECT MAX(r) AS last, MAX(bare) AS bare FROM (SELECT s.rowid "
+                                   "AS r, NOT EXISTS (SELECT 1 FROM sale_items i WHERE i.sale_id "
+                                   "= s.id) AS bare FROM sales s WHERE +s.business_id = ? AND "
+                                   "s.rowid > ? ORDER BY s.rowid LIMIT 5000)"),
+                    {businessId, looked->afterRowid});
+                const SqliteValue* last = step ? step->find(QStringLiteral("last")) : nullptr;
+                const SqliteValue* bare = step ? step->find(QStringLiteral("bare")) : nullptr;
+                if (!last || !std::get_if<int64_t>(last)) {
+                    looked->done = true;
+                    return;
+                }
+                looked->afterRowid = *std::get_if<int64_t>(last);
+                looked->bare = bare && std::get_if<int64_t>(bare) && *std::get_if<int64_t>(bare);
+            } while (!looked->bare && !db->jobsWaiting() && part.elapsed() < kFinishPartMs);
+        });
+        co_await awaitFuture(looking);
+        context_->throwIfHalted();
+    }
+    co_return looked->bare;
 }
 
 bool BusinessImporter::snapshotReconciliationMayBeDue(const QString& businessId) const {
