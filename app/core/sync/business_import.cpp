@@ -150,9 +150,10 @@ struct SpanRun {
 // in, so they go in jobs of many spans, each one commit: a commit per span cost a join of a
 // large shop more than its rows.
 constexpr int kRowsPerJoinJob = 10000;
-// The end of an import of a business in use, a part at a time: about as long as a span.
-constexpr qint64 kFinishPartMs = 20;
 constexpr qint64 kBytesPerJoinJob = 8 * 1024 * 1024;
+// The longest part of the work on a business in use after its spans (the import's end, the
+// look for sales without lines), unless a job waits sooner: about as long as a span.
+constexpr qint64 kFinishPartMs = 20;
 
 std::vector<SpanRun> spanRuns(const std::vector<SnapshotSpan>& spans, bool newBusiness) {
     std::vector<SpanRun> runs;
