@@ -8,9 +8,17 @@
 // the server free. Goals: the 200,000-sale join and recovery under 300 MB of peak memory, also
 // on the slowed device; the 200,000-sale and the 20,000-sale join within 3x their floor.
 //
+// With --in-use, the till holds the shop already (joined first, not timed) and imports it again
+// as the reconciliation does, while a sale is rung up every 100 ms until the import ends. Each
+// sale's wait runs from its call to its result on the main thread; the table gives the longest,
+// how many waited over 150 ms and the wait of the sale made as the import started. Goal: none
+// over 150 ms. Its floor is a sale on an idle till: the longest of as many sales made alone.
+//
 //   bench_sync_join [--sales N,N,...] [--slow-device]   the table (default 20000,200000)
+//   bench_sync_join --in-use [--sales N,N,...]          sales during an import of the shop
 //   bench_sync_join --join URL SALES                    one join (child)
 //   bench_sync_join --recover URL SALES                 one recovery (child)
+//   bench_sync_join --import-in-use URL SALES           one import while selling (child)
 //   bench_sync_join --floor SALES                       one floor (child)
 #include <sys/resource.h>
 
@@ -32,6 +40,8 @@
 
 #include "core/database/db_session.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/when_finished.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
 #include "support/database_fixture.h"
 
 namespace {
@@ -111,6 +121,117 @@ int runJoin(const QString& url, int64_t sales, bool recovery) {
         return 1;
     }
     std::printf("RESULT %.3f %ld %d\n", seconds, peakKb(), imported);
+    return 0;
+}
+
+QString productId(int p) {
+    return QString::asprintf("%08x-0000-4000-8000-%012lld", unsigned('p'),
+                             static_cast<long long>(p));
+}
+
+struct SaleWaits {
+    int sales = 0;
+    double longestMs = 0;
+    int over150 = 0;
+    double firstMs = -1;
+    int failed = 0;
+};
+
+// One sale every 100 ms until `done` says so; each sale's wait from its call to its result.
+SaleWaits sellEvery100Ms(AppDatabase& db, const std::function<bool()>& done,
+                         const std::function<void()>& started = {}) {
+    SalesRepositoryImpl repository(db, false);
+    SaleWaits waits;
+    int running = 0;
+    int next = 0;
+    QObject context;
+    QEventLoop loop;
+    QTimer ticker;
+    const auto sell = [&] {
+        const int n = next++;
+        const QString product = productId(n % kProducts);
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        ++running;
+        whenFinished(
+            repository.completeSale({.businessId = kShop,
+                                     .lines = {{product, QStringLiteral("Product"), 3.0, 1}},
+                                     .payments = {{QStringLiteral("Cash"), 3.0}}}),
+            &context, [&, timer, n](QFuture<QString> sold) {
+                const double ms = double(timer->nsecsElapsed()) / 1e6;
+                try {
+                    sold.waitForFinished();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "sale failed: %s\n", e.what());
+                    ++waits.failed;
+                }
+                ++waits.sales;
+                waits.longestMs = std::max(waits.longestMs, ms);
+                if (ms > 150) ++waits.over150;
+                if (n == 0) waits.firstMs = ms;
+                if (--running == 0 && !ticker.isActive()) loop.quit();
+            });
+    };
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (done()) {
+            ticker.stop();
+            if (running == 0) loop.quit();
+            return;
+        }
+        sell();
+    });
+    ticker.start(100);
+    sell();
+    if (started) started();
+    loop.exec();
+    return waits;
+}
+
+int runImportInUse(const QString& url, int64_t sales) {
+    onDisk();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    TestDb db;
+    SyncServiceOptions o;
+    o.baseUrl = url;
+    o.clock = db.clock;
+    o.assetDirectory = db.dir.path();
+    o.log = [](const QString&) {};
+    o.timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
+    auto engine = SyncService::create(db.db, o);
+    QFuture<int> joining = engine->restoreBusinessFromSyncCode(kCode);
+    waitFor(joining);
+    try {
+        joining.result();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "join failed: %s\n", e.what());
+        return 1;
+    }
+    // The floor: as many sales on the idle till, made the same way.
+    int alone = 0;
+    const SaleWaits idle = sellEvery100Ms(*db.db, [&] { return ++alone > 20; });
+    QFuture<int> importing;
+    QElapsedTimer timer;
+    const SaleWaits waits = sellEvery100Ms(
+        *db.db, [&] { return importing.isFinished(); },
+        [&] {
+            timer.start();
+            importing = engine->restoreBusinessFromSyncCode(kCode, true);
+        });
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    try {
+        importing.result();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "import failed: %s\n", e.what());
+        return 1;
+    }
+    const int64_t stored = db.count(QStringLiteral("SELECT COUNT(*) FROM sales"));
+    if (waits.failed > 0 || stored != sales + waits.sales + idle.sales) {
+        std::fprintf(stderr, "%d sales failed; %lld sales stored\n", waits.failed,
+                     static_cast<long long>(stored));
+        return 1;
+    }
+    std::printf("RESULT %.3f %ld %d %.1f %d %.1f %.1f\n", seconds, peakKb(), waits.sales,
+                waits.longestMs, waits.over150, waits.firstMs, idle.longestMs);
     return 0;
 }
 
@@ -319,6 +440,61 @@ int runTable(const QList<int64_t>& sizes, bool slowDevice) {
     return failures == 0 ? 0 : 1;
 }
 
+// Sales rung up while the till imports the shop it holds.
+int runInUseTable(const QList<int64_t>& sizes) {
+    QTextStream out(stdout);
+    out << QStringLiteral("disk: %1, load at start: %2\n")
+               .arg(QString::fromLocal8Bit(qgetenv("TALLYMAR_TEST_TMPDIR")), loadAverage());
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
+               .arg(QStringLiteral("sales"), 8)
+               .arg(QStringLiteral("import s"), 9)
+               .arg(QStringLiteral("sold"), 6)
+               .arg(QStringLiteral("longest ms"), 11)
+               .arg(QStringLiteral(">150 ms"), 8)
+               .arg(QStringLiteral("first ms"), 9)
+               .arg(QStringLiteral("idle ms"), 8)
+               .arg(QStringLiteral("load"));
+    out.flush();
+    int failures = 0;
+    for (const int64_t sales : sizes) {
+        QProcess server;
+        const QString url = startServer(server, sales);
+        if (url.isEmpty()) {
+            out << "could not start build/sync_test_server\n";
+            return 1;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--import-in-use"), url, QString::number(sales)});
+        child.waitForFinished(-1);
+        server.kill();
+        server.waitForFinished();
+        const QString text = QString::fromUtf8(child.readAllStandardOutput());
+        static const QRegularExpression pattern(
+            QStringLiteral("RESULT ([0-9.]+) [0-9]+ ([0-9]+) ([0-9.]+) ([0-9]+) ([-0-9.]+) "
+                           "([0-9.]+)"));
+        const QRegularExpressionMatch m = pattern.match(text);
+        if (child.exitCode() != 0 || !m.hasMatch()) {
+            out << QStringLiteral("%1 failed\n").arg(sales, 8);
+            ++failures;
+            out.flush();
+            continue;
+        }
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
+                   .arg(sales, 8)
+                   .arg(m.captured(1).toDouble(), 9, 'f', 2)
+                   .arg(m.captured(2), 6)
+                   .arg(m.captured(3), 11)
+                   .arg(m.captured(4), 8)
+                   .arg(m.captured(5), 9)
+                   .arg(m.captured(6), 8)
+                   .arg(loadAverage());
+        out.flush();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,18 +504,23 @@ int main(int argc, char** argv) {
         return runJoin(args[2], args[3].toLongLong(), false);
     if (args.size() == 4 && args[1] == QLatin1String("--recover"))
         return runJoin(args[2], args[3].toLongLong(), true);
+    if (args.size() == 4 && args[1] == QLatin1String("--import-in-use"))
+        return runImportInUse(args[2], args[3].toLongLong());
     if (args.size() == 3 && args[1] == QLatin1String("--floor"))
         return runFloor(args[2].toLongLong());
     QList<int64_t> sizes = {20000, 200000};
     bool slowDevice = false;
+    bool inUse = false;
     for (int k = 1; k < args.size(); ++k) {
         if (args[k] == QLatin1String("--slow-device")) {
             slowDevice = true;
+        } else if (args[k] == QLatin1String("--in-use")) {
+            inUse = true;
         } else if (args[k] == QLatin1String("--sales") && k + 1 < args.size()) {
             sizes.clear();
             for (const QString& n : args[++k].split(QLatin1Char(','))) sizes << n.toLongLong();
         }
     }
     onDisk();
-    return runTable(sizes, slowDevice);
+    return inUse ? runInUseTable(sizes) : runTable(sizes, slowDevice);
 }

@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
         BusinessRecord& business =
             server.state().createBusiness(QStringLiteral("generated-shop"), parts[0]);
         business.generated = GeneratedShop{sales};
+        // The till that rang the generated sales up numbers them T1: a till that claims a
+        // code gets another one, so that its own sales can be numbered alongside.
+        business.deviceCodes.emplace(QStringLiteral("generated-device"), QStringLiteral("T1"));
         if (parser.isSet(recoveryOption))
             business.recoveryDigest = recoveryCodeDigest(parser.value(recoveryOption));
     }

@@ -1,6 +1,7 @@
 #include "core/sync/business_import.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -150,6 +151,9 @@ struct SpanRun {
 // large shop more than its rows.
 constexpr int kRowsPerJoinJob = 10000;
 constexpr qint64 kBytesPerJoinJob = 8 * 1024 * 1024;
+// The longest part of the work on a business in use after its spans (the import's end, the
+// look for sales without lines), unless a job waits sooner: about as long as a span.
+constexpr qint64 kFinishPartMs = 20;
 
 std::vector<SpanRun> spanRuns(const std::vector<SnapshotSpan>& spans, bool newBusiness) {
     std::vector<SpanRun> runs;
@@ -495,14 +499,35 @@ Task<int> BusinessImporter::importInto(std::shared_ptr<SnapshotImport> state,
         tellImported();
     }
     throwIfEnded(cancellation);
-    const QFuture<void> finishing =
-        db->run([state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
-            state->finish(s, *businesses, serverCursor, reconcileMissingSyncedRows);
-            // The business is whole from here on; a cancel that comes later changes nothing.
-            if (state->newBusiness && state->business)
-                unfinished_join_rows::forget(db->preferences(), *state->business);
-        });
-    co_await awaitFuture(finishing);
+    if (state->newBusiness) {
+        // Nobody sells in a business that is not here yet: its end is one job, so that it
+        // comes whole or not at all.
+        const QFuture<void> finishing = db->run(
+            [state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
+                state->finish(s, *businesses, serverCursor, reconcileMissingSyncedRows);
+                // The business is whole from here on; a cancel that comes later changes
+                // nothing.
+                if (state->business)
+                    unfinished_join_rows::forget(db->preferences(), *state->business);
+            });
+        co_await awaitFuture(finishing);
+    } else {
+        // The business is in use: its end goes in parts in the bulk lane, each ending as soon
+        // as a job waits, so that a sale waits for one part at most however large the shop.
+        for (bool done = false; !done;) {
+            const QFuture<bool> finishing = db->runBulk(
+                [state, businesses, serverCursor, reconcileMissingSyncedRows, db](DbSession& s) {
+                    QElapsedTimer part;
+                    part.start();
+                    return state->finishSome(
+                        s, *businesses, serverCursor, reconcileMissingSyncedRows,
+                        [&] { return db->jobsWaiting() || part.elapsed() >= kFinishPartMs; });
+                });
+            done = co_await awaitFuture(finishing);
+            flushLog();
+            if (!done) context_->throwIfHalted();
+        }
+    }
     flushLog();
     tellImported();
 
@@ -534,13 +559,40 @@ QString BusinessImporter::lineRepairPreferenceKey(const QString& businessId) {
 }
 
 Task<bool> BusinessImporter::hasSalesWithoutLines(QString businessId) {
-    const QFuture<int64_t> counting = context_->db->run([businessId](DbSession& s) {
-        return s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s WHERE "
-                                          "s.business_id = ? AND NOT EXISTS (SELECT 1 FROM "
-                                          "sale_items i WHERE i.sale_id = s.id))"),
-                           {businessId});
-    });
-    co_return co_await awaitFuture(counting) > 0;
+    // Every sale of a large shop is looked at, at every pass until the repair is done: in
+    // parts of a few thousand sales in the bulk lane, each ending as soon as a job waits.
+    struct Looked {
+        bool bare = false;
+        bool done = false;
+        int64_t afterRowid = 0;
+    };
+    auto looked = std::make_shared<Looked>();
+    std::shared_ptr<AppDatabase> db = context_->db;
+    while (!looked->bare && !looked->done) {
+        const QFuture<void> looking = db->runBulk([looked, businessId, db](DbSession& s) {
+            QElapsedTimer part;
+            part.start();
+            do {
+                const std::optional<ResultRow> step = s.selectFirst(
+                    QStringLiteral("SELECT MAX(r) AS last, MAX(bare) AS bare FROM (SELECT s.rowid "
+                                   "AS r, NOT EXISTS (SELECT 1 FROM sale_items i WHERE i.sale_id "
+                                   "= s.id) AS bare FROM sales s WHERE +s.business_id = ? AND "
+                                   "s.rowid > ? ORDER BY s.rowid LIMIT 5000)"),
+                    {businessId, looked->afterRowid});
+                const SqliteValue* last = step ? step->find(QStringLiteral("last")) : nullptr;
+                const SqliteValue* bare = step ? step->find(QStringLiteral("bare")) : nullptr;
+                if (!last || !std::get_if<int64_t>(last)) {
+                    looked->done = true;
+                    return;
+                }
+                looked->afterRowid = *std::get_if<int64_t>(last);
+                looked->bare = bare && std::get_if<int64_t>(bare) && *std::get_if<int64_t>(bare);
+            } while (!looked->bare && !db->jobsWaiting() && part.elapsed() < kFinishPartMs);
+        });
+        co_await awaitFuture(looking);
+        context_->throwIfHalted();
+    }
+    co_return looked->bare;
 }
 
 bool BusinessImporter::snapshotReconciliationMayBeDue(const QString& businessId) const {

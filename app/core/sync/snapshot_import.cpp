@@ -39,58 +39,93 @@ QStringList selectTexts(DbSession& s, const QString& sql, const std::vector<Sqli
     return out;
 }
 
-// Synced local rows the snapshot no longer holds; rows waiting for upload stay.
-void removeMissingSyncedRows(DbSession& s, const QString& businessId, const IdsByTable& ids) {
-    const QString synced = QStringLiteral("synced");
-    for (const QString& table : reconciledTables()) {
-        const auto it = ids.find(table);
-        const QSet<QString> kept = it == ids.end() ? QSet<QString>() : it->second;
-        QStringList gone;
-        for (const QString& id :
-             selectTexts(s,
-                         QStringLiteral("SELECT id FROM %1 WHERE business_id = ? AND "
-                                        "sync_status = ? ORDER BY rowid")
-                             .arg(table),
-                         {businessId, synced})) {
-            if (!kept.contains(id)) gone << id;
-        }
-        executeForIdSlices(
-            s,
-            QStringLiteral("DELETE FROM %1 WHERE business_id = ? AND sync_status = ? AND id")
-                .arg(table),
-            {businessId, synced}, gone);
+// Synced local rows of the table that the snapshot no longer holds.
+QStringList missingSyncedRows(DbSession& s, const QString& table, const QString& businessId,
+                              const IdsByTable& ids) {
+    const auto it = ids.find(table);
+    const QSet<QString> kept = it == ids.end() ? QSet<QString>() : it->second;
+    QStringList gone;
+    for (const QString& id :
+         selectTexts(s,
+                     QStringLiteral("SELECT id FROM %1 WHERE business_id = ? AND sync_status = ? "
+                                    "ORDER BY rowid")
+                         .arg(table),
+                     {businessId, QStringLiteral("synced")})) {
+        if (!kept.contains(id)) gone << id;
     }
+    return gone;
 }
 
-void recomputeStock(DbSession& s, const QString& businessId) {
-    // The recomputation would turn every synced product pending through its update
-    // trigger; stock never travels, so those products stay synced.
-    const QStringList synced =
-        selectTexts(s,
-                    QStringLiteral("SELECT id FROM products WHERE business_id = ? AND "
-                                   "sync_status = 'synced' ORDER BY rowid"),
-                    {businessId});
-    const QString recomputed = QStringLiteral(
-        "COALESCE((SELECT CASE WHEN SUM(sa.quantity_delta) < 0 THEN 0 ELSE "
-        "SUM(sa.quantity_delta) END FROM stock_adjustments sa WHERE sa.business_id = "
-        "products.business_id AND sa.product_id = products.id), 0)");
-    // A product whose stock is right already is left alone: rewriting it would run its
-    // triggers for nothing, turn a refused row pending and flag a row handed out for a push
-    // as edited.
-    const int recomputedProducts =
-        s.execute(QStringLiteral("UPDATE products SET stock_qty = %1 WHERE business_id = ? AND "
-                                 "stock_qty IS NOT %1")
-                      .arg(recomputed),
-                  {businessId});
-    // No product changed, so no trigger turned one pending.
-    if (recomputedProducts > 0) {
-        executeForIdSlices(
-            s,
-            QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
-                           "'pending' AND id"),
-            {}, synced);
+// Each removal asks again whether the row is synced: one changed here since it was found waits
+// for upload now and stays.
+void removeSyncedRows(DbSession& s, const QString& table, const QString& businessId,
+                      const QStringList& ids) {
+    executeForIdSlices(
+        s,
+        QStringLiteral("DELETE FROM %1 WHERE business_id = ? AND sync_status = ? AND id")
+            .arg(table),
+        {businessId, QStringLiteral("synced")}, ids);
+}
+
+// The sales after `afterRowid`, at most kSalesPerSettlingStep of them, in the order they were
+// written here. The business is tested row by row (its index is in another order), so that a
+// step reads only the sales it looks at.
+constexpr int64_t kSalesPerSettlingStep = 2000;
+
+std::optional<int64_t> lastSaleOfStep(DbSession& s, const QString& businessId, int64_t afterRowid) {
+    const SqliteValue last = s.selectValue(
+        QStringLiteral("SELECT MAX(r) FROM (SELECT rowid AS r FROM sales WHERE +business_id = ? "
+                       "AND rowid > ? ORDER BY rowid LIMIT ?)"),
+        {businessId, afterRowid, kSalesPerSettlingStep});
+    const auto* rowid = std::get_if<int64_t>(&last);
+    return rowid ? std::optional<int64_t>(*rowid) : std::nullopt;
+}
+
+// The sales of the business whose rowid is in (after, last] that hold payments of two
+// settlings or more; only those need the exact reading of keepOneSettling.
+QStringList salesOfTwoSettlings(DbSession& s, const QString& businessId, int64_t afterRowid,
+                                int64_t lastRowid) {
+    QHash<QString, QSet<QString>> settlingsOfSale;
+    QStringList sales;
+    for (const ResultRow& row :
+         s.select(QStringLiteral("SELECT p.sale_id, p.id FROM sales s JOIN sale_payment_splits p "
+                                 "ON p.sale_id = s.id WHERE s.rowid > ? AND s.rowid <= ? AND "
+                                 "+s.business_id = ?"),
+                  {afterRowid, lastRowid, businessId})) {
+        const auto* sale = std::get_if<QString>(&row.values().at(0));
+        const auto* id = std::get_if<QString>(&row.values().at(1));
+        if (!sale || !id) continue;
+        const std::optional<balance_settlings::SettlingPayment> payment =
+            balance_settlings::readPaymentId(*id);
+        if (!payment) continue;
+        QSet<QString>& settlings = settlingsOfSale[*sale];
+        settlings.insert(payment->settling);
+        if (settlings.size() == 2) sales << *sale;
     }
-    sync_changed_columns::forgetSynced(s, QStringLiteral("products"), synced);
+    return sales;
+}
+
+// One product's stock, the sum of its adjustment deltas (none when it is negative or there
+// are none). A product whose stock is right already is left alone: rewriting it would run
+// its triggers for nothing, turn a refused row pending and flag a row handed out for a push
+// as edited. A synced product stays synced (stock never travels), with no entry of changed
+// columns.
+void recomputeStock(DbSession& s, const QString& businessId, const QString& productId,
+                    const QString& status) {
+    const int recomputed = s.execute(
+        QStringLiteral("UPDATE products SET stock_qty = r.qty FROM (SELECT COALESCE((SELECT CASE "
+                       "WHEN SUM(sa.quantity_delta) < 0 THEN 0 ELSE SUM(sa.quantity_delta) END "
+                       "FROM stock_adjustments sa WHERE sa.business_id = ? AND sa.product_id = "
+                       "?), 0) AS qty) AS r WHERE products.id = ? AND products.stock_qty IS NOT "
+                       "r.qty"),
+        {businessId, productId, productId});
+    if (status != QLatin1String("synced")) return;
+    if (recomputed > 0) {
+        s.execute(QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE id = ? AND "
+                                 "sync_status = 'pending'"),
+                  {productId});
+    }
+    sync_changed_columns::forgetSynced(s, QStringLiteral("products"), {productId});
 }
 
 // The business the snapshot is imported for: the local one that holds this pairing code (a
@@ -313,8 +348,41 @@ void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int
             throw PlainException(
                 QStringLiteral("Rows of the business were removed while it was being imported"));
         }
+        finishSome(s, businesses, serverCursor, reconcileMissingSyncedRows, [] { return false; });
+    });
+}
+
+bool SnapshotImport::finishSome(DbSession& s, std::vector<SyncJson>& businesses,
+                                int64_t serverCursor, bool reconcileMissingSyncedRows,
+                                const std::function<bool()>& makeWay) {
+    s.transaction([&] {
+        do {
+            finishStep(s, businesses, serverCursor, reconcileMissingSyncedRows);
+        } while (progress_.step != Step::done && !makeWay());
+    });
+    return progress_.step == Step::done;
+}
+
+void SnapshotImport::nextBusiness() {
+    const qsizetype next = progress_.business + 1;
+    progress_ = Progress{};
+    progress_.business = next;
+    progress_.step =
+        progress_.business < importedBusinesses.size() ? Step::parkedLines : Step::done;
+}
+
+void SnapshotImport::finishStep(DbSession& s, std::vector<SyncJson>& businesses,
+                                int64_t serverCursor, bool reconcileMissingSyncedRows) {
+    Progress& at = progress_;
+    if (at.step == Step::businessRows) {
         importRows(s, QStringLiteral("businesses"), businesses);
-        for (const QString& businessId : importedBusinesses) {
+        at.step = importedBusinesses.isEmpty() ? Step::done : Step::parkedLines;
+        return;
+    }
+    if (at.step == Step::done) return;
+    const QString businessId = importedBusinesses.at(at.business);
+    switch (at.step) {
+        case Step::parkedLines:
             // Sale lines kept aside for a sale the snapshot brought.
             for (const auto& [change, outcome] :
                  applyArrivedParkedChanges(s, businessId, s.clock().now())) {
@@ -323,15 +391,64 @@ void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int
                 for (const QString& touched : outcome.touchedTables)
                     addOnce(touchedTables, touched);
             }
-            if (reconcileMissingSyncedRows) removeMissingSyncedRows(s, businessId, snapshotIds);
+            at.step = reconcileMissingSyncedRows ? Step::missingRows : Step::settlings;
+            return;
+        case Step::missingRows: {
+            if (at.table == reconciledTables().size()) {
+                at.step = Step::settlings;
+                return;
+            }
+            const QString& table = reconciledTables().at(at.table);
+            if (!at.gone) {
+                at.gone = missingSyncedRows(s, table, businessId, snapshotIds);
+            } else if (at.gone->isEmpty()) {
+                at.gone.reset();
+                ++at.table;
+            } else {
+                removeSyncedRows(s, table, businessId, at.gone->mid(0, kSqlIdSlice));
+                at.gone->remove(0, std::min(kSqlIdSlice, at.gone->size()));
+            }
+            return;
+        }
+        case Step::settlings: {
             // A snapshot taken while two tills' settlings of one balance were both on the
             // server brings both; later pulls may not bring them again.
-            if (!balance_settlings::keepOneSettlingOfEachSale(s, businessId, s.clock().now())
-                     .isEmpty()) {
-                addOnce(touchedTables, QStringLiteral("sale_payment_splits"));
+            const std::optional<int64_t> last = lastSaleOfStep(s, businessId, at.afterRowid);
+            if (!last) {
+                at.step = Step::stock;
+                at.afterRowid = 0;
+                return;
             }
-            recomputeStock(s, businessId);
-            addOnce(touchedTables, QStringLiteral("products"));
+            for (const QString& sale : salesOfTwoSettlings(s, businessId, at.afterRowid, *last)) {
+                if (balance_settlings::keepOneSettling(s, businessId, sale, s.clock().now()) > 0)
+                    addOnce(touchedTables, QStringLiteral("sale_payment_splits"));
+            }
+            at.afterRowid = *last;
+            return;
+        }
+        case Step::stock: {
+            const std::optional<ResultRow> product = s.selectFirst(
+                QStringLiteral(
+                    "SELECT rowid AS r, id, sync_status FROM products WHERE +business_id "
+                    "= ? AND rowid > ? ORDER BY rowid LIMIT 1"),
+                {businessId, at.afterRowid});
+            if (!product) {
+                addOnce(touchedTables, QStringLiteral("products"));
+                at.step = Step::cursor;
+                return;
+            }
+            const auto text = [&](const char* column) {
+                const SqliteValue* value = product->find(QString::fromLatin1(column));
+                const auto* t = value ? std::get_if<QString>(value) : nullptr;
+                return t ? *t : QString();
+            };
+            const SqliteValue* rowid = product->find(QStringLiteral("r"));
+            at.afterRowid = rowid && std::get_if<int64_t>(rowid) ? *std::get_if<int64_t>(rowid)
+                                                                 : at.afterRowid + 1;
+            recomputeStock(s, businessId, text("id"), text("sync_status"));
+            return;
+        }
+        case Step::cursor:
             if (serverCursor >= 1) {
                 SyncBookkeeping::updatePullCursorForBusiness(s, businessId, serverCursor,
                                                              std::nullopt);
@@ -339,6 +456,10 @@ void SnapshotImport::finish(DbSession& s, std::vector<SyncJson>& businesses, int
                            .arg(serverCursor)
                            .arg(businessId);
             }
-        }
-    });
+            nextBusiness();
+            return;
+        case Step::businessRows:
+        case Step::done:
+            return;
+    }
 }

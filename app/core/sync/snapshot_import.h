@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -48,9 +49,34 @@ struct SnapshotImport {
     // of its own would journal every page it touches once more.
     void writeRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows);
     // In one transaction: the businesses rows, the sale lines kept aside whose sale came,
-    // the removal of synced rows the snapshot no longer holds (when asked), the stock
-    // recomputed from the adjustments and the pull cursor. PlainException, with nothing
-    // written, when a new business lost rows the import had written.
+    // the removal of synced rows the snapshot no longer holds (when asked), the one settling
+    // kept of each sale, the stock recomputed from the adjustments and the pull cursor.
+    // PlainException, with nothing written, when a new business lost rows the import had
+    // written.
     void finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
                 bool reconcileMissingSyncedRows);
+    // The same for a business this device holds, a part at a time: each call goes on from
+    // where the last one stopped, in a transaction of its own, until `makeWay` says a job
+    // waits (it is asked after each step: a product's stock, a few thousand sales' settlings,
+    // a few hundred removals). True once everything is done, the pull cursor last, so that an
+    // import that ends half way is done again whole by the next one. A sale made between two
+    // calls is one of the rows every later step sees, as it would be after the import.
+    bool finishSome(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
+                    bool reconcileMissingSyncedRows, const std::function<bool()>& makeWay);
+
+private:
+    enum class Step { businessRows, parkedLines, missingRows, settlings, stock, cursor, done };
+    // How far finishSome has come.
+    struct Progress {
+        Step step = Step::businessRows;
+        qsizetype business = 0;           // of importedBusinesses
+        qsizetype table = 0;              // missingRows: of the tables whose synced rows may go
+        std::optional<QStringList> gone;  // missingRows: ids of that table still to remove
+        int64_t afterRowid = 0;           // settlings: of sales; stock: of products
+    };
+    Progress progress_;
+    // One step of finishSome, inside its transaction.
+    void finishStep(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
+                    bool reconcileMissingSyncedRows);
+    void nextBusiness();
 };

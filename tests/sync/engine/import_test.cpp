@@ -1,5 +1,10 @@
+#include <QSemaphore>
+#include <atomic>
+
+#include "core/database/daos/balance_settlings.h"
 #include "core/sync/sync_payload.h"
 #include "core/utils/sync_codes.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
 #include "two_device_fixture.h"
 
 namespace sync_engine_test {
@@ -47,6 +52,50 @@ protected:
     }
     int64_t otherInt(const QString& sql, const std::vector<SqliteValue>& args = {}) {
         return other.count(sql, args);
+    }
+    // Products on the server, each stocked by one adjustment of +7.
+    void addStockedProductsOnServer(const QStringList& ids) {
+        for (const QString& p : ids) {
+            serverBusiness()->upsertRow("products", p,
+                                        Json{{"id", p.toStdString()},
+                                             {"business_id", kBusiness},
+                                             {"name", p.toStdString()},
+                                             {"price", 2.0},
+                                             {"cost_price", 1.0},
+                                             {"tracks_stock", true},
+                                             {"created_at", 100},
+                                             {"updated_at", 100}});
+            serverBusiness()->upsertRow("stock_adjustments", "in-" + p,
+                                        Json{{"id", ("in-" + p).toStdString()},
+                                             {"business_id", kBusiness},
+                                             {"product_id", p.toStdString()},
+                                             {"quantity_delta", 7},
+                                             {"reason_code", "purchase"},
+                                             {"created_at", 100}});
+        }
+    }
+    // On the other device, a synced customer the server no longer has and every product's
+    // stock at 100, synced still: the end of an import has work for each.
+    void driftOnOther() {
+        other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
+                                  "sync_status) VALUES ('stale', ?, 'Old', 100, 'synced')"),
+                   {QString(kBusiness)});
+        other.exec(QStringLiteral("UPDATE products SET stock_qty = 100"));
+        other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+        other.exec(QStringLiteral("DELETE FROM sync_changed_columns"));
+    }
+    // Every stock as its adjustments make it: 3 for the seeded product, 7 for those added on
+    // the server, less what was sold of p5.
+    void expectStocksOfTheAdjustments(int64_t soldOfP5 = 0) {
+        EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = ?",
+                           {seededId(kBusiness, "products")}),
+                  3);
+        EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id IN ('p1', 'p2', 'p3', 'p4') "
+                           "AND stock_qty <> 7"),
+                  0);
+        if (soldOfP5 > 0) {
+            EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7 - soldOfP5);
+        }
     }
     void addKnownOnOtherUnreconciled() {
         other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
@@ -412,6 +461,159 @@ TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBus
                     .value_or(false));
     waitFor(otherEngine->runOnce());
     EXPECT_TRUE(serverBusiness()->healthReports.at(otherEngine->deviceId()).lastError.is_null());
+}
+
+// A till imports the business it sells in (the reconciliation): a sale rung up while the
+// import's end runs is served between two of its parts, not after the whole of it, and the end
+// in parts is as whole as in one go: the sale stays with its stock move counted once, stale
+// synced rows go, and of two settlings of one sale one stays.
+TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsParts) {
+    seedAndPush();
+    BusinessRecord& shop = *serverBusiness();
+    addStockedProductsOnServer({"p1", "p2", "p3", "p4", "p5"});
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
+    ASSERT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7);
+
+    // Two tills settled one balance before either heard of the other; both are on the server.
+    const QDateTime settledAt(QDate(2026, 12, 18), QTime(9, 0));
+    const QString kept = balance_settlings::paymentId(balance_settlings::newSettling(settledAt), 0);
+    const QString later =
+        balance_settlings::paymentId(balance_settlings::newSettling(settledAt.addSecs(60)), 0);
+    shop.upsertRow("sales", "owed",
+                   Json{{"id", "owed"},
+                        {"business_id", kBusiness},
+                        {"total_amount", 10.0},
+                        {"final_amount", 10.0},
+                        {"paid_amount", 10.0},
+                        {"payment_method", "Credit"},
+                        {"payment_status", "paid"},
+                        {"created_at", 200},
+                        {"device_id", "d"},
+                        {"device_code", "T1"},
+                        {"device_sequence", 2},
+                        {"sale_number", "T1-2"}});
+    for (const QString& id : {kept, later}) {
+        shop.upsertRow("sale_payment_splits", id,
+                       Json{{"id", id.toStdString()},
+                            {"sale_id", "owed"},
+                            {"method_name", "Cash"},
+                            {"amount", 10.0}});
+    }
+    driftOnOther();
+    const int64_t productCount = otherInt("SELECT COUNT(*) FROM products");
+
+    // When the import's end sets the first stock right, a sale is rung up on the main thread;
+    // the worker goes on once it is queued. What the sale finds tells when it ran.
+    SalesRepositoryImpl sales(*other.db, false);
+    QObject context;
+    QSemaphore queued;
+    std::atomic<bool> placed = false;
+    std::optional<QFuture<QString>> sale;
+    await(other.db->run([&](DbSession& s) {
+        s.connection().createFunction(
+            "ring_up_a_sale", 0,
+            [&](const std::vector<SqliteValue>&) -> SqliteValue {
+                if (placed.exchange(true)) return int64_t(0);
+                QMetaObject::invokeMethod(
+                    &context,
+                    [&] {
+                        sale = sales.completeSale({.businessId = kBusiness,
+                                                   .lines = {{"p5", "p5", 2.0, 2}},
+                                                   .payments = {{"Cash", 4.0}}});
+                        queued.release();
+                    },
+                    Qt::QueuedConnection);
+                EXPECT_TRUE(queued.tryAcquire(1, 60000)) << "the sale was never placed";
+                return int64_t(1);
+            },
+            false);
+    }));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER sale_during_import AFTER UPDATE OF stock_qty ON products WHEN "
+        "OLD.stock_qty = 100 BEGIN SELECT ring_up_a_sale(); END"));
+    other.exec(QStringLiteral("CREATE TABLE off_at_sale (n INTEGER NOT NULL)"));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER count_at_sale AFTER INSERT ON sales WHEN NEW.sync_status IS NOT "
+        "'synced' BEGIN INSERT INTO off_at_sale "
+        "VALUES ((SELECT COUNT(*) FROM products WHERE stock_qty = 100)); END"));
+
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode, true)), 0) << otherTrace();
+    ASSERT_TRUE(sale.has_value());
+    ASSERT_TRUE(waitUntil([&] { return sale->isFinished(); }));
+    EXPECT_EQ(failureOf(*sale), "");
+    const int64_t offAtSale = otherInt("SELECT n FROM off_at_sale");
+    EXPECT_GT(offAtSale, 0) << "the sale waited for the whole end of the import";
+    EXPECT_LT(offAtSale, productCount) << "the sale ran before the end of the import began";
+
+    const QString saleId = sale->result();
+    EXPECT_EQ(otherStatus("sales", saleId), "pending");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {saleId}), 1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?", {saleId}), 1);
+    EXPECT_EQ(otherInt("SELECT quantity_delta FROM stock_adjustments WHERE product_id = 'p5' AND "
+                       "reason_code = 'pos_sale'"),
+              -2);
+    expectStocksOfTheAdjustments(2);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
+    EXPECT_EQ(other.text("SELECT group_concat(id) FROM sale_payment_splits WHERE sale_id = 'owed'"),
+              kept);
+    EXPECT_EQ(other.text("SELECT group_concat(id) FROM set_aside_payments WHERE sale_id = 'owed'"),
+              later);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    other.exec(QStringLiteral("DROP TRIGGER sale_during_import"));
+}
+
+// The app closes while a pass reconciles the business in use, half way through the import's
+// end: what is done stays, and the pass after the next start does the reconciliation again,
+// whole.
+TEST_F(ImportTest, AReconciliationStoppedHalfWayThroughItsEndIsDoneWholeAfterARestart) {
+    seedAndPush();
+    addStockedProductsOnServer({"p1", "p2", "p3", "p4"});
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
+    driftOnOther();
+    const QString reconciled = BusinessImporter::reconciliationPreferenceKey(kBusiness);
+    ASSERT_FALSE(other.preferences->getBool(reconciled).value_or(false));
+
+    // When the first stock is set right, the app closes: its engine stops, and a screen's read
+    // queued meanwhile makes the import's end stop after that product.
+    QObject context;
+    std::atomic<bool> closed = false;
+    const std::shared_ptr<SyncService> first = otherEngine;
+    const std::shared_ptr<AppDatabase> db = other.db;
+    await(other.db->run([&](DbSession& s) {
+        s.connection().createFunction(
+            "close_the_app", 0,
+            [&](const std::vector<SqliteValue>&) -> SqliteValue {
+                if (closed.exchange(true)) return int64_t(0);
+                QMetaObject::invokeMethod(
+                    &context, [&] { first->stop(); }, Qt::QueuedConnection);
+                static_cast<void>(
+                    db->run([](DbSession& read) { return read.selectInt("SELECT 1"); }));
+                return int64_t(1);
+            },
+            false);
+    }));
+    other.exec(QStringLiteral(
+        "CREATE TRIGGER close_during_import AFTER UPDATE OF stock_qty ON products WHEN "
+        "OLD.stock_qty = 100 BEGIN SELECT close_the_app(); END"));
+    runOtherPass();
+    ASSERT_TRUE(closed.load()) << otherTrace();
+    ASSERT_TRUE(waitUntil([&] { return !first->isRunning(); }));
+    other.exec(QStringLiteral("DROP TRIGGER close_during_import"));
+    EXPECT_GT(otherInt("SELECT COUNT(*) FROM products WHERE stock_qty = 100"), 0)
+        << "the import's end was not stopped half way";
+    EXPECT_FALSE(other.preferences->getBool(reconciled).value_or(false));
+
+    // The next start: the file opened anew, a new engine, its first pass.
+    other.db->close();
+    other.db = std::make_shared<AppDatabase>(other.dir.file("tallymar.db.sqlite"),
+                                             other.preferences, other.clock);
+    otherEngine = SyncService::create(other.db, otherOptions());
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("Completed v11 snapshot reconciliation for b1")) << otherTrace();
+    EXPECT_TRUE(other.preferences->getBool(reconciled).value_or(false));
+    expectStocksOfTheAdjustments();
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
 }
 
 // The server lost five sales but kept their lines and payments: those wait, as the pull's

@@ -15,6 +15,7 @@ tallymar_test_sources(
   provider_test.cpp
   pull_echo_test.cpp
   pull_test.cpp
+  pulled_stock_moves_test.cpp
   push_test.cpp
   realtime_test.cpp
   requests_test.cpp
