@@ -105,6 +105,20 @@ QStringList salesOfTwoSettlings(DbSession& s, const QString& businessId, int64_t
     return sales;
 }
 
+// The sales of the business whose rowid is in (after, last] that hold payments set aside.
+QStringList salesWithSetAside(DbSession& s, const QString& businessId, int64_t afterRowid,
+                              int64_t lastRowid) {
+    QStringList sales;
+    for (const ResultRow& row :
+         s.select(QStringLiteral("SELECT DISTINCT a.sale_id FROM set_aside_payments a JOIN sales "
+                                 "s ON s.id = a.sale_id WHERE s.rowid > ? AND s.rowid <= ? AND "
+                                 "+s.business_id = ?"),
+                  {afterRowid, lastRowid, businessId})) {
+        if (const auto* sale = std::get_if<QString>(&row.values().at(0))) sales << *sale;
+    }
+    return sales;
+}
+
 // One product's stock, the sum of its adjustment deltas (none when it is negative or there
 // are none). A product whose stock is right already is left alone: rewriting it would run
 // its triggers for nothing, turn a refused row pending and flag a row handed out for a push
@@ -422,6 +436,12 @@ void SnapshotImport::finishStep(DbSession& s, std::vector<SyncJson>& businesses,
             for (const QString& sale : salesOfTwoSettlings(s, businessId, at.afterRowid, *last)) {
                 if (balance_settlings::keepOneSettling(s, businessId, sale, s.clock().now()) > 0)
                     addOnce(touchedTables, QStringLiteral("sale_payment_splits"));
+            }
+            // The snapshot's copy of a sale whose payments were set aside here may carry what
+            // another device made of it before it held every payment.
+            for (const QString& sale : salesWithSetAside(s, businessId, at.afterRowid, *last)) {
+                if (balance_settlings::agreeWithKeptPayments(s, sale))
+                    addOnce(touchedTables, QStringLiteral("sales"));
             }
             at.afterRowid = *last;
             return;

@@ -476,9 +476,12 @@ TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsPa
 
     // Two tills settled one balance before either heard of the other; both are on the server.
     const QDateTime settledAt(QDate(2026, 12, 18), QTime(9, 0));
-    const QString kept = balance_settlings::paymentId(balance_settlings::newSettling(settledAt), 0);
-    const QString later =
-        balance_settlings::paymentId(balance_settlings::newSettling(settledAt.addSecs(60)), 0);
+    const QString kept = balance_settlings::paymentId(
+        balance_settlings::newSettling(settledAt, balance_settlings::SettlingKind::balance), 0);
+    const QString later = balance_settlings::paymentId(
+        balance_settlings::newSettling(settledAt.addSecs(60),
+                                       balance_settlings::SettlingKind::balance),
+        0);
     shop.upsertRow("sales", "owed",
                    Json{{"id", "owed"},
                         {"business_id", kBusiness},
@@ -560,6 +563,50 @@ TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsPa
               later);
     EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
     other.exec(QStringLiteral("DROP TRIGGER sale_during_import"));
+}
+
+// An order closed on two tills: this till set the later closing aside, and the server's copy of
+// the sale is what another device made of it while it still held both closings. Imported
+// again, the sale owes what the closing kept leaves.
+TEST_F(ImportTest, AnImportedSaleWithPaymentsSetAsideHereOwesWhatTheKeptOnesLeave) {
+    seedAndPush();
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
+    const QDateTime closedAt(QDate(2026, 12, 18), QTime(9, 0));
+    const auto closing = [&](int secs) {
+        return balance_settlings::paymentId(
+            balance_settlings::newSettling(closedAt.addSecs(secs),
+                                           balance_settlings::SettlingKind::closing),
+            0);
+    };
+    const QString kept = closing(0);
+    const QString later = closing(60);
+    serverBusiness()->upsertRow("sales", "order",
+                                Json{{"id", "order"},
+                                     {"business_id", kBusiness},
+                                     {"total_amount", 30.0},
+                                     {"final_amount", 30.0},
+                                     {"paid_amount", 30.0},
+                                     {"payment_method", "Card"},
+                                     {"payment_status", "paid"},
+                                     {"created_at", 200},
+                                     {"device_id", "d"},
+                                     {"device_code", "T1"},
+                                     {"device_sequence", 2},
+                                     {"sale_number", "T1-2"}});
+    serverBusiness()->upsertRow("sale_payment_splits", kept,
+                                Json{{"id", kept.toStdString()},
+                                     {"sale_id", "order"},
+                                     {"method_name", "Cash"},
+                                     {"amount", 20.0}});
+    other.exec(QStringLiteral("INSERT INTO set_aside_payments (id, business_id, sale_id, "
+                              "method_name, amount, settled_at, set_aside_at) VALUES (?, ?, "
+                              "'order', 'Card', 3000, ?, 300)"),
+               {later, QString(kBusiness), closedAt.addSecs(60).toMSecsSinceEpoch()});
+
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode, true)), 0) << otherTrace();
+    EXPECT_EQ(other.text("SELECT paid_amount || '|' || balance_amount || '|' || payment_status || "
+                         "'|' || payment_method FROM sales WHERE id = 'order'"),
+              "2000|1000|partial|Cash");
 }
 
 // The app closes while a pass reconciles the business in use, half way through the import's
