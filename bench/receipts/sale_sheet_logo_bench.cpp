@@ -1,4 +1,4 @@
-// The "Sale complete" sheet of one sale after another with a 14,000 x 14,000 progressive JPEG as
+// The "Sale complete" sheet of one sale after another with a 7,000 x 7,000 progressive JPEG as
 // the business logo, beside its floor: the same sheet with no logo, in turns. For each sale: the
 // longest stretch the screen's thread went without serving a 5 ms timer while the sheet opened,
 // painted, showed its logo (when it has one) and closed; and the process's peak memory during
@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kLogoSide = 14'000;
+constexpr int kLogoSide = 7'000;
 constexpr int kSales = 10;
 
 // The process's peak resident memory since the last reset, in MiB.
