@@ -7,6 +7,7 @@ tallymar_bench_sources(
   paired_timing.h
   perf_bench.cpp
   plain_sqlite.h
+  process_figures.h
   shop_file.cpp
   shop_file.h
   stall_meter.h

@@ -7,7 +7,6 @@
 // process's memory before the read. Figures in MiB, with the load at the time.
 //
 //   bench_picture_memory [--cases card,picker,...]
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +23,7 @@
 #include <map>
 
 #include "../perf/bench_waits.h"
+#include "../perf/process_figures.h"
 #include "core/assets/business_logo_storage.h"
 #include "core/assets/image_codec.h"
 #include "core/assets/logo_image_guard.h"
@@ -32,24 +32,6 @@
 #include "core/sync/sync_asset_encoder.h"
 
 namespace {
-
-// The process's peak resident memory as the kernel keeps it, in KiB.
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 struct Picture {
     const char* name;

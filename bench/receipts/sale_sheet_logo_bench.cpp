@@ -20,6 +20,7 @@
 
 #include "../perf/bench_waits.h"
 #include "../perf/paired_timing.h"
+#include "../perf/process_figures.h"
 #include "../perf/stall_meter.h"
 #include "core/assets/product_image_pixmap.h"
 #include "core/printing/receipt_asset_locator.h"
@@ -36,14 +37,7 @@ constexpr int kLogoSide = 7'000;
 constexpr int kSales = 10;
 
 // The process's peak resident memory since the last reset, in MiB.
-double peakMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return -1;
-}
+double peakMiB() { return double(peakKb()) / 1024; }
 
 // From now on the peak counts from the memory the process holds now.
 bool resetPeak() {

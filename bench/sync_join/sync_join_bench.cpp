@@ -20,7 +20,6 @@
 //   bench_sync_join --recover URL SALES                 one recovery (child)
 //   bench_sync_join --import-in-use URL SALES           one import while selling (child)
 //   bench_sync_join --floor SALES                       one floor (child)
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +37,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../perf/process_figures.h"
 #include "core/database/db_session.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/when_finished.h"
@@ -52,25 +52,6 @@ const QString kRecoveryCode =
 const QString kShop = QStringLiteral("generated-shop");
 constexpr int kProducts = 200;
 constexpr int64_t kBaseTime = 1765000000;
-
-// The process's peak resident memory as the kernel keeps it, in KiB.
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 template <class T>
 bool waitFor(const QFuture<T>& future) {

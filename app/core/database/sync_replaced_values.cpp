@@ -75,28 +75,17 @@ void knowAsSent(DbSession& s, const QString& table, const QStringList& rowIds) {
                        {}, rowIds);
 }
 
-SqliteValue valueOf(const ResultRow& row, const QString& name) {
-    const SqliteValue* value = row.find(name);
-    return value ? *value : SqliteValue();
-}
-
-QString textOf(const ResultRow& row, const QString& name) {
-    const SqliteValue value = valueOf(row, name);
-    const auto* text = std::get_if<QString>(&value);
-    return text ? *text : QString();
-}
-
 // One remembered (column, replaced value) of a row into the row's pushes.
 void addTo(PushedRow& pushed, const ResultRow& row) {
-    const QString column = textOf(row, QStringLiteral("column_name"));
+    const QString column = columnText(row, QStringLiteral("column_name"));
     auto entry = std::find_if(pushed.columns.begin(), pushed.columns.end(),
                               [&](const Entry& e) { return e.column == column; });
     if (entry == pushed.columns.end()) {
-        pushed.columns.push_back(Entry{column, {}, valueOf(row, QStringLiteral("sent"))});
+        pushed.columns.push_back(Entry{column, {}, columnValue(row, QStringLiteral("sent"))});
         entry = pushed.columns.end() - 1;
     }
-    entry->replaced.push_back(valueOf(row, QStringLiteral("replaced")));
-    const SqliteValue echoed = valueOf(row, QStringLiteral("echoed"));
+    entry->replaced.push_back(columnValue(row, QStringLiteral("replaced")));
+    const SqliteValue echoed = columnValue(row, QStringLiteral("echoed"));
     if (const auto* flag = std::get_if<int64_t>(&echoed); flag && *flag) pushed.echoed = true;
 }
 
@@ -208,13 +197,13 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
         QStringList remembered;
         QStringList nothingToRemember;
         for (const ResultRow& row : s.select(sql.arg(sqlPlaceholders(slice.size())), args)) {
-            const QString rowId = textOf(row, QStringLiteral("row_id"));
+            const QString rowId = columnText(row, QStringLiteral("row_id"));
             bool any = false;
             for (const QString& column :
-                 sync_changed_columns::parse(textOf(row, QStringLiteral("changed")))) {
+                 sync_changed_columns::parse(columnText(row, QStringLiteral("changed")))) {
                 if (!columns.contains(column)) continue;
-                const SqliteValue replaced = valueOf(row, QStringLiteral("k.") + column);
-                const SqliteValue sent = valueOf(row, QStringLiteral("t.") + column);
+                const SqliteValue replaced = columnValue(row, QStringLiteral("k.") + column);
+                const SqliteValue sent = columnValue(row, QStringLiteral("t.") + column);
                 if (sameStoredValue(replaced, sent)) continue;  // changed and changed back
                 any = true;
                 const std::vector<SqliteValue> key = {table, rowId, column};
@@ -228,9 +217,9 @@ void remember(DbSession& s, const QString& table, const QStringList& rowIds, qin
                     key);
                 std::vector<SqliteValue> allReplaced = {replaced};
                 for (const ResultRow& earlier : before) {
-                    allReplaced.push_back(valueOf(earlier, QStringLiteral("replaced")));
-                    if (sameStoredValue(valueOf(earlier, QStringLiteral("sent")), sent)) {
-                        const SqliteValue at = valueOf(earlier, QStringLiteral("pushed_at"));
+                    allReplaced.push_back(columnValue(earlier, QStringLiteral("replaced")));
+                    if (sameStoredValue(columnValue(earlier, QStringLiteral("sent")), sent)) {
+                        const SqliteValue at = columnValue(earlier, QStringLiteral("pushed_at"));
                         if (const auto* ms = std::get_if<int64_t>(&at)) pushedAt = *ms;
                     }
                 }
@@ -277,9 +266,9 @@ QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs) {
         // What the server held of a row no push is remembered of is needed again only once
         // the row is edited here, which takes it anew; a row that waits keeps it.
         for (const ResultRow& row : expired) {
-            const QString table = textOf(row, QStringLiteral("target_table"));
+            const QString table = columnText(row, QStringLiteral("target_table"));
             if (!isTracked(table)) continue;
-            const SqliteValue rowId = valueOf(row, QStringLiteral("row_id"));
+            const SqliteValue rowId = columnValue(row, QStringLiteral("row_id"));
             s.execute(QStringLiteral("DELETE FROM main.%1 WHERE id = ? AND NOT EXISTS (SELECT 1 "
                                      "FROM main.sync_replaced_values WHERE target_table = ? AND "
                                      "row_id = ?) AND NOT EXISTS (SELECT 1 FROM "
@@ -292,8 +281,8 @@ QHash<QString, PushedRow> live(DbSession& s, qint64 nowMs) {
     for (const ResultRow& row :
          s.select(QStringLiteral("SELECT target_table, row_id, column_name, replaced, sent, "
                                  "echoed FROM main.sync_replaced_values"))) {
-        addTo(out[rowKey(textOf(row, QStringLiteral("target_table")),
-                         textOf(row, QStringLiteral("row_id")))],
+        addTo(out[rowKey(columnText(row, QStringLiteral("target_table")),
+                         columnText(row, QStringLiteral("row_id")))],
               row);
     }
     return out;

@@ -16,17 +16,6 @@ bool isTracked(const QString& table) {
            !sync_changed_columns::trackedColumns(table).isEmpty();
 }
 
-SqliteValue valueOf(const ResultRow& row, const QString& name) {
-    const SqliteValue* value = row.find(name);
-    return value ? *value : SqliteValue();
-}
-
-QString textOf(const ResultRow& row, const QString& name) {
-    const SqliteValue value = valueOf(row, name);
-    const auto* text = std::get_if<QString>(&value);
-    return text ? *text : QString();
-}
-
 // Whether the row holds what was sent in every column changed here, or in every column sent
 // when it waits whole (new here, or to be sent whole again): a pull merges the server's values
 // only into the other columns of a row that waits with columns of its own.
@@ -120,15 +109,15 @@ std::optional<OwnCopy> ownCopy(DbSession& s, const QString& table, const QString
     bool expired = false;
     qint64 pushedAt = nowMs;
     for (const ResultRow& row : rows) {
-        const SqliteValue at = valueOf(row, QStringLiteral("pushed_at"));
+        const SqliteValue at = columnValue(row, QStringLiteral("pushed_at"));
         if (const auto* ms = std::get_if<int64_t>(&at)) {
             pushedAt = *ms;
             if (*ms < nowMs - sync_replaced_values::kKeptMs) expired = true;
         }
-        const SqliteValue flag = valueOf(row, QStringLiteral("seen"));
+        const SqliteValue flag = columnValue(row, QStringLiteral("seen"));
         if (const auto* f = std::get_if<int64_t>(&flag); f && *f) seen = true;
-        const QString column = textOf(row, QStringLiteral("column_name"));
-        sent.insert(column, valueOf(row, QStringLiteral("sent")));
+        const QString column = columnText(row, QStringLiteral("column_name"));
+        sent.insert(column, columnValue(row, QStringLiteral("sent")));
         const auto value = pulled.constFind(column);
         if (value == pulled.cend()) continue;
         compared = true;

@@ -33,3 +33,15 @@ private:
     std::shared_ptr<const std::vector<QString>> names_;
     std::vector<SqliteValue> values_;
 };
+
+// The value under `name`, null when the row has no such column.
+inline SqliteValue columnValue(const ResultRow& row, const QString& name) {
+    const SqliteValue* value = row.find(name);
+    return value ? *value : SqliteValue();
+}
+
+// The text under `name`, empty when the row has no such column or it holds no text.
+inline QString columnText(const ResultRow& row, const QString& name) {
+    const auto* text = std::get_if<QString>(row.find(name));
+    return text ? *text : QString();
+}
