@@ -81,6 +81,20 @@ protected:
                QString::fromStdString(row->value("sku", std::string())) + '|' +
                QString::number(std::llround(row->value("price", -1.0) * 100));
     }
+    // Both tills and the server hold the product as `expected`, and both tills hold it synced.
+    bool productAgrees(const QString& product, const QString& expected) {
+        return productFacts(t, product) == expected && productFacts(other, product) == expected &&
+               serverProductFacts(product) == expected && status("products", product) == "synced" &&
+               otherStatus("products", product) == "synced";
+    }
+    // The same, each place checked on its own.
+    void expectProductEverywhere(const QString& product, const QString& expected) {
+        EXPECT_EQ(productFacts(t, product), expected) << ownTrace();
+        EXPECT_EQ(productFacts(other, product), expected) << otherTrace();
+        EXPECT_EQ(serverProductFacts(product), expected);
+        EXPECT_EQ(status("products", product), "synced");
+        EXPECT_EQ(otherStatus("products", product), "synced");
+    }
     // Payments as "method amount" in minor units, sorted: as drafted, as a till holds those
     // of a sale, and as the server does.
     using Payments = std::vector<PaymentSplitDraft>;
@@ -291,11 +305,7 @@ TEST_F(ConcurrentEditsTest, EditsOfDifferentColumnsOfOneProductBothSurvive) {
                 passOn(hereFirst);
                 passOn(!hereFirst);
             }
-            EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
-            EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
-            EXPECT_EQ(serverProductFacts(p), c.expected);
-            EXPECT_EQ(status("products", p), "synced");
-            EXPECT_EQ(otherStatus("products", p), "synced");
+            expectProductEverywhere(p, c.expected);
         }
     }
     EXPECT_EQ(stockOffItsJournal(t), QStringList());
@@ -367,9 +377,7 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         };
         // The sale's stock move may reach the other till a pass after the product's columns.
         const auto agreed = [&] {
-            return productFacts(t, p) == c.expected && productFacts(other, p) == c.expected &&
-                   serverProductFacts(p) == c.expected && status("products", p) == "synced" &&
-                   otherStatus("products", p) == "synced" && stockOn(t) == c.stock &&
+            return productAgrees(p, c.expected) && stockOn(t) == c.stock &&
                    stockOn(other) == c.stock;
         };
         const QString hereAlone = productFacts(t, p);
@@ -385,11 +393,7 @@ TEST_F(ConcurrentEditsTest, PassesStartedTogetherKeepTheColumnEachTillChanged) {
         // trial that would go on for ever.
         for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
             passTogether(Pushes::asTheyCome);
-        EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
-        EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
-        EXPECT_EQ(serverProductFacts(p), c.expected);
-        EXPECT_EQ(status("products", p), "synced");
-        EXPECT_EQ(otherStatus("products", p), "synced");
+        expectProductEverywhere(p, c.expected);
         EXPECT_EQ(stockOn(t), c.stock);
         EXPECT_EQ(stockOn(other), c.stock);
     }
@@ -430,18 +434,10 @@ TEST_F(ConcurrentEditsTest, APushWhoseAnswerWasLostKeepsTheOtherTillsColumn) {
     runOwnPass();
     passTogether(Pushes::asTheyCome);
     const QString expected = QStringLiteral("Green tea|SKU-0|1475");
-    const auto agreed = [&] {
-        return productFacts(t, p) == expected && productFacts(other, p) == expected &&
-               serverProductFacts(p) == expected && status("products", p) == "synced" &&
-               otherStatus("products", p) == "synced";
-    };
+    const auto agreed = [&] { return productAgrees(p, expected); };
     for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
         passTogether(Pushes::asTheyCome);
-    EXPECT_EQ(productFacts(t, p), expected) << ownTrace();
-    EXPECT_EQ(productFacts(other, p), expected) << otherTrace();
-    EXPECT_EQ(serverProductFacts(p), expected);
-    EXPECT_EQ(status("products", p), "synced");
-    EXPECT_EQ(otherStatus("products", p), "synced");
+    expectProductEverywhere(p, expected);
 }
 
 // The other till reprices a product (1250 to 1475); the server takes its push and the push's
@@ -495,21 +491,13 @@ TEST_F(ConcurrentEditsTest, APushWhoseAnswersWereLostLetsALaterChangeElsewhereSt
         t.exec(QStringLiteral("UPDATE products SET %1 WHERE id = ?").arg(c.laterEdit), {p});
         runOwnPass();
         if (c.restartedBetween) restartOtherTill();
-        const auto agreed = [&] {
-            return productFacts(t, p) == c.expected && productFacts(other, p) == c.expected &&
-                   serverProductFacts(p) == c.expected && status("products", p) == "synced" &&
-                   otherStatus("products", p) == "synced";
-        };
+        const auto agreed = [&] { return productAgrees(p, c.expected); };
         // A change undone comes back no more: the bound only ends a trial that would go on.
         for (int round = 0; round < kPassesUntilAgreed && !agreed(); ++round) {
             runOtherPass();
             runOwnPass();
         }
-        EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
-        EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
-        EXPECT_EQ(serverProductFacts(p), c.expected);
-        EXPECT_EQ(status("products", p), "synced");
-        EXPECT_EQ(otherStatus("products", p), "synced");
+        expectProductEverywhere(p, c.expected);
     }
 }
 
@@ -543,18 +531,10 @@ TEST_F(ConcurrentEditsTest, TillsRestartedBetweenTheirEditsAndPassesKeepEveryCha
         open(other, otherEngine, patient(otherOptions()));
         passTogether(Pushes::backToBack, /*startup=*/true);
         ASSERT_EQ(serverProductFacts(p), thereAlone) << "the pushes did not land in the order held";
-        const auto agreed = [&] {
-            return productFacts(t, p) == expected && productFacts(other, p) == expected &&
-                   serverProductFacts(p) == expected && status("products", p) == "synced" &&
-                   otherStatus("products", p) == "synced";
-        };
+        const auto agreed = [&] { return productAgrees(p, expected); };
         for (int round = 1; round < kPassesUntilAgreed && !agreed(); ++round)
             passTogether(Pushes::asTheyCome);
-        EXPECT_EQ(productFacts(t, p), expected) << ownTrace();
-        EXPECT_EQ(productFacts(other, p), expected) << otherTrace();
-        EXPECT_EQ(serverProductFacts(p), expected);
-        EXPECT_EQ(status("products", p), "synced");
-        EXPECT_EQ(otherStatus("products", p), "synced");
+        expectProductEverywhere(p, expected);
     }
 }
 

@@ -97,6 +97,30 @@ protected:
             EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7 - soldOfP5);
         }
     }
+    // On the server, sale T1-2 paid in full by `method`, and one payment of it.
+    void addPaidSaleOnServer(const std::string& sale, double amount, const std::string& method) {
+        serverBusiness()->upsertRow("sales", QString::fromStdString(sale),
+                                    Json{{"id", sale},
+                                         {"business_id", kBusiness},
+                                         {"total_amount", amount},
+                                         {"final_amount", amount},
+                                         {"paid_amount", amount},
+                                         {"payment_method", method},
+                                         {"payment_status", "paid"},
+                                         {"created_at", 200},
+                                         {"device_id", "d"},
+                                         {"device_code", "T1"},
+                                         {"device_sequence", 2},
+                                         {"sale_number", "T1-2"}});
+    }
+    void addPaymentOnServer(const QString& id, const std::string& sale, const std::string& method,
+                            double amount) {
+        serverBusiness()->upsertRow("sale_payment_splits", id,
+                                    Json{{"id", id.toStdString()},
+                                         {"sale_id", sale},
+                                         {"method_name", method},
+                                         {"amount", amount}});
+    }
     void addKnownOnOtherUnreconciled() {
         other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
                                   "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
@@ -469,7 +493,6 @@ TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBus
 // synced rows go, and of two settlings of one sale one stays.
 TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsParts) {
     seedAndPush();
-    BusinessRecord& shop = *serverBusiness();
     addStockedProductsOnServer({"p1", "p2", "p3", "p4", "p5"});
     ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0) << otherTrace();
     ASSERT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p5'"), 7);
@@ -482,26 +505,8 @@ TEST_F(ImportTest, ASaleDuringTheEndOfAnImportOfTheBusinessInUseRunsBetweenItsPa
         balance_settlings::newSettling(settledAt.addSecs(60),
                                        balance_settlings::SettlingKind::balance),
         0);
-    shop.upsertRow("sales", "owed",
-                   Json{{"id", "owed"},
-                        {"business_id", kBusiness},
-                        {"total_amount", 10.0},
-                        {"final_amount", 10.0},
-                        {"paid_amount", 10.0},
-                        {"payment_method", "Credit"},
-                        {"payment_status", "paid"},
-                        {"created_at", 200},
-                        {"device_id", "d"},
-                        {"device_code", "T1"},
-                        {"device_sequence", 2},
-                        {"sale_number", "T1-2"}});
-    for (const QString& id : {kept, later}) {
-        shop.upsertRow("sale_payment_splits", id,
-                       Json{{"id", id.toStdString()},
-                            {"sale_id", "owed"},
-                            {"method_name", "Cash"},
-                            {"amount", 10.0}});
-    }
+    addPaidSaleOnServer("owed", 10.0, "Credit");
+    for (const QString& id : {kept, later}) addPaymentOnServer(id, "owed", "Cash", 10.0);
     driftOnOther();
     const int64_t productCount = otherInt("SELECT COUNT(*) FROM products");
 
@@ -580,24 +585,8 @@ TEST_F(ImportTest, AnImportedSaleWithPaymentsSetAsideHereOwesWhatTheKeptOnesLeav
     };
     const QString kept = closing(0);
     const QString later = closing(60);
-    serverBusiness()->upsertRow("sales", "order",
-                                Json{{"id", "order"},
-                                     {"business_id", kBusiness},
-                                     {"total_amount", 30.0},
-                                     {"final_amount", 30.0},
-                                     {"paid_amount", 30.0},
-                                     {"payment_method", "Card"},
-                                     {"payment_status", "paid"},
-                                     {"created_at", 200},
-                                     {"device_id", "d"},
-                                     {"device_code", "T1"},
-                                     {"device_sequence", 2},
-                                     {"sale_number", "T1-2"}});
-    serverBusiness()->upsertRow("sale_payment_splits", kept,
-                                Json{{"id", kept.toStdString()},
-                                     {"sale_id", "order"},
-                                     {"method_name", "Cash"},
-                                     {"amount", 20.0}});
+    addPaidSaleOnServer("order", 30.0, "Card");
+    addPaymentOnServer(kept, "order", "Cash", 20.0);
     other.exec(QStringLiteral("INSERT INTO set_aside_payments (id, business_id, sale_id, "
                               "method_name, amount, settled_at, set_aside_at) VALUES (?, ?, "
                               "'order', 'Card', 3000, ?, 300)"),
