@@ -193,7 +193,7 @@ protected:
     // The register inside a window that holds the app's language, as under the root view; an
     // unplaced register (`place` false) is built first and put into the window afterwards.
     PosScreen* mountInWindow(const QLocale& language, int width = 1280, int height = 720,
-                             bool place = true) {
+                             bool place = true, bool waitForProducts = true) {
         window = std::make_unique<QWidget>();
         scope = new AppLocalizationsScope({language}, window.get());
         QGuiApplication::setLayoutDirection(scope->locale().textDirection());
@@ -205,6 +205,7 @@ protected:
         layout->addWidget(screen.get());
         window->resize(width, height);
         window->show();
+        if (!waitForProducts) return screen.get();
         EXPECT_TRUE(pumpUntil([this] {
             const auto current = container->read(effectiveBusinessProvider);
             return current && current->id == business &&

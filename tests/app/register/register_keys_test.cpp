@@ -173,6 +173,51 @@ TEST_F(RegisterKeys, AScanWhileTheProductsLoadIsTakenOnceTheyAreIn) {
     EXPECT_EQ(quantityOf(QStringLiteral("Tea")), 1);
 }
 
+// The business is read after the register shows, and the window is activated while the
+// products are still read: the search field takes the focus, not the first button of the bar.
+TEST_F(RegisterKeys, TheSearchTakesTheFocusWhenTheBusinessIsReadAfterTheRegisterShows) {
+    addBusiness();
+    addProduct({.name = "Tea", .barcode = QStringLiteral("4006381333931")});
+    // The database's one worker waits, so the business is not known when the register shows.
+    QSemaphore businessHeld;
+    auto first = db->run([&businessHeld](DbSession&) { businessHeld.acquire(); });
+    // Once the business is known, the worker waits again, ahead of the register's product
+    // reads, which are asked for as the business comes.
+    QSemaphore productsHeld;
+    std::optional<QFuture<void>> second;
+    ProviderSubscription known = container->listen(
+        effectiveBusinessProvider,
+        [&](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>& next) {
+            if (next && !second)
+                second = db->run([&productsHeld](DbSession&) { productsHeld.acquire(); });
+        });
+    // Another window is the active one meanwhile, as the sign-in's or another program's.
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    mountInWindow(QLocale(QStringLiteral("en")), 1280, 720, true, /*waitForProducts=*/false);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    businessHeld.release();
+    ASSERT_TRUE(finishes(first));
+    ASSERT_TRUE(pumpUntil([&] { return second.has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return screen->findChild<QWidget*>(QStringLiteral("posScanButton"))->isVisible();
+    }));
+    ASSERT_FALSE(screen->searchField()->isVisible()) << "the products are still being read";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    productsHeld.release();
+    ASSERT_TRUE(finishes(*second));
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->isVisible(); }));
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == screen->searchField(); }))
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("nothing"));
+    burst(window.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil([this] { return quantityOf(QStringLiteral("Tea")) == 1; }));
+}
+
 // Tab reaches the cards; the arrows move the ringed card as the cards run (mirrored right to
 // left), Enter and + add it, - and Delete take a unit off.
 TEST_F(RegisterKeys, TheCardsTakeTheKeyboardInEitherDirection) {

@@ -421,11 +421,16 @@ void PosScreen::refreshAll() {
         floatingCart_->hide();
         return;
     }
+    // The register takes the place of its notice once the business is known: the search field,
+    // or the page that holds keys for it, takes the focus as when the register shows. Left
+    // without it, an activation of the window gives it to the first button of the bar.
+    const bool appears = pages_->currentWidget() != mainPage_;
     pages_->setCurrentWidget(mainPage_);
     relayoutForWidth();
     refreshAppBar();
     refreshBody();
     refreshCartButtons();
+    if (appears && isVisible()) focusSearchField();
 }
 
 void PosScreen::refreshAppBar() {
