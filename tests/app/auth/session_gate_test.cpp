@@ -807,6 +807,106 @@ TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
     }
 }
 
+// The PIN typed on the keyboard, then Unlock pressed instead of Enter: with the mouse, or with
+// Space once Tab has reached it. A scan sent at once, while the PIN is checked, is one unit in
+// the register, and the PIN typed before it is not typed again there.
+TEST_F(SessionGateTest, AScanRightAfterUnlockIsTakenByTheRegister) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    await(db->run([&admin](DbSession& s) {
+        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
+                                 "10, '4006381333931', 1700000000, 1700000000)"),
+                  {admin.businessId});
+    }));
+    enum class Way { mouse, spaceOnTheFocusedButton };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::mouse, "clicked with the mouse"},
+        {Way::spaceOnTheFocusedButton, "Space on the button reached by Tab"}};
+    mountGate();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        waitForPage(Page::pinLogin);
+        QAbstractButton* tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
+                if (t->accessibleName() == admin.displayName) tile = t;
+            return tile != nullptr;
+        }));
+        click(tile);
+        auto* screen = qobject_cast<PinLoginScreen*>(gate_->currentPage());
+        ASSERT_NE(screen, nullptr);
+        auto* unlock = screen->findChild<QPushButton*>(QStringLiteral("pinUnlockButton"));
+        ASSERT_NE(unlock, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        key_bursts::burst(window_.get(), QStringLiteral("1234"));
+        ASSERT_TRUE(pumpUntil([&] { return screen->pin() == QStringLiteral("1234"); }));
+        if (way == Way::mouse) {
+            QTest::mouseClick(unlock, Qt::LeftButton);
+        } else {
+            for (int i = 0; i < 40 && QApplication::focusWidget() != unlock; ++i)
+                key_bursts::press(window_.get(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), unlock);
+            key_bursts::press(window_.get(), Qt::Key_Space);
+        }
+        ASSERT_TRUE(screen->isBusy()) << "the PIN is being checked";
+        key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
+        waitForPage(Page::shell);
+        PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
+        ASSERT_NE(pos, nullptr);
+        const auto units = [&] {
+            const CartState cart = container().read(posCartProvider);
+            return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
+        };
+        EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
+        EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
+        EXPECT_EQ(units(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+        await(session().logout());
+    }
+}
+
+// A wrong PIN sent by a click on Unlock: the digits typed while it was checked are no part of
+// the next attempt, and the focus is back on the PIN entry, so the next digit typed is the
+// PIN's first.
+TEST_F(SessionGateTest, AWrongPinByUnlockLeavesTheFocusOnThePinEntry) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    mountGate();
+    waitForPage(Page::pinLogin);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QAbstractButton* tile = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
+            if (t->accessibleName() == admin.displayName) tile = t;
+        return tile != nullptr;
+    }));
+    click(tile);
+    auto* screen = qobject_cast<PinLoginScreen*>(gate_->currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    key_bursts::burst(window_.get(), QStringLiteral("9999"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->pin() == QStringLiteral("9999"); }));
+    auto* unlock = screen->findChild<QPushButton*>(QStringLiteral("pinUnlockButton"));
+    ASSERT_NE(unlock, nullptr);
+    QTest::mouseClick(unlock, Qt::LeftButton);
+    ASSERT_TRUE(screen->isBusy());
+    key_bursts::burst(window_.get(), QStringLiteral("55"));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(notice(), "Incorrect PIN");
+    EXPECT_EQ(gate_->page(), Page::pinLogin);
+    EXPECT_EQ(screen->selectedStaffId(), admin.id);
+    EXPECT_EQ(screen->pin(), QString()) << "keys typed during the check became PIN digits";
+    EXPECT_EQ(QApplication::focusWidget(),
+              screen->findChild<QWidget*>(QStringLiteral("pinDotsRow")));
+    key_bursts::burst(window_.get(), QStringLiteral("7"));
+    EXPECT_TRUE(pumpUntil([&] { return screen->pin() == QStringLiteral("7"); }))
+        << "the digit went elsewhere: " << screen->pin().toStdString();
+    EXPECT_FALSE(signedIn().has_value());
+}
+
 TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     mountGate();

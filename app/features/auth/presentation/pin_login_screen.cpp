@@ -670,6 +670,10 @@ bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
 }
 
 void PinLoginScreen::_login() {
+    // The PIN entry holds what is typed while the PIN is checked (a scan right after Unlock)
+    // for the page that follows, and keeps the focus for the next try when it fails; left on
+    // the Unlock button, those keys would be lost, or a Space among them would press it.
+    if (!model_->isBusy() && pinEntry_ != nullptr && pinEntry_->isVisible()) focusPinEntry();
     const AppLocalizations& texts = textsFor(this);
     switch (model_->login()) {
         case PinLoginModel::Refusal::noBusiness:
