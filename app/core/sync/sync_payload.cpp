@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/utils/money_minor_units.h"
+#include "core/utils/utf8_text.h"
 
 namespace {
 
@@ -145,7 +146,12 @@ std::optional<SqliteValue> syncBindValue(const SyncJson& value) {
         return SqliteValue(value.get<int64_t>());
     }
     if (value.is_number_float()) return SqliteValue(value.get<double>());
-    if (value.is_string()) return SqliteValue(QString::fromStdString(value.get<std::string>()));
+    if (value.is_string()) {
+        // Through the one reading that keeps a leading U+FEFF: a stored name that begins with
+        // one would otherwise lose it at every pull, and send the loss back on its next push.
+        const std::string& text = value.get_ref<const std::string&>();
+        return SqliteValue(utf8Text(text.data(), qsizetype(text.size())));
+    }
     return std::nullopt;
 }
 

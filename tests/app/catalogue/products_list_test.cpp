@@ -16,6 +16,7 @@
 #include "support/held_index_pool.h"
 #include "support/ui/cut_texts.h"
 #include "support/ui/layouts_settled.h"
+#include "support/ui/tab_chain.h"
 
 namespace {
 
@@ -605,4 +606,58 @@ TEST_F(ProductsListTest, TheAvailabilityPillBlendsIntoItsNewLook) {
     EXPECT_EQ(pillMotions(), 0);
     EXPECT_NE(settled, onGround);
     EXPECT_GT(first.green() - settled.green(), 0) << "the green ground gave way to the off one";
+}
+
+// From the search field Tab goes along the category chips and round the page back to the
+// field, every stop showing its focus; Space or Enter chooses a chip, which keeps the focus.
+TEST_F(ProductsListTest, TabReachesOnlyStopsThatShowTheirFocusAndSpaceOrEnterChoosesAChip) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    const QString bakery = addCategory(QStringLiteral("Bakery"));
+    addProduct({.name = "Tea", .categoryId = drinks});
+    addProduct({.name = "Bread", .categoryId = bakery});
+    addProduct({.name = "Milk"});
+    mountList();
+    ASSERT_TRUE(pumpUntil([this] { return chipCount() == 3; }));
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    QLineEdit* search = list->searchField();
+    QTest::mouseClick(search, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), search);
+
+    key_bursts::press(list.get(), Qt::Key_Tab);
+    const std::vector<tab_chain::Stop> stops = tab_chain::walk(
+        list.get(), [&](QWidget* w) { return w == search; }, 20);
+    QStringList names;
+    QStringList chips;
+    for (const tab_chain::Stop& stop : stops) {
+        EXPECT_TRUE(stop.shown && stop.drawsFocus) << tab_chain::nameOf(stop.widget);
+        names << stop.widget->objectName();
+        if (stop.widget->objectName() == QStringLiteral("productsChip"))
+            chips << static_cast<QAbstractButton*>(stop.widget)->text();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), search) << "Tab comes round to the search field";
+    EXPECT_EQ(names,
+              (QStringList{"productsChip", "productsChip", "productsChip", "productsAddButton",
+                           "productsRefreshButton", "productsImportExport", "productsRestock",
+                           "productsSearchField"}));
+    EXPECT_EQ(chips, (QStringList{"All", "Drinks", "Bakery"})) << "as the chips are shown";
+
+    // Drinks by Space, Bakery by Enter, All by the keypad's Enter.
+    key_bursts::press(list.get(), Qt::Key_Tab);
+    key_bursts::press(list.get(), Qt::Key_Tab);
+    auto* chip = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(chip, nullptr);
+    ASSERT_EQ(chip->text(), "Drinks");
+    key_bursts::press(list.get(), Qt::Key_Space);
+    EXPECT_EQ(gridNames(), QStringList{"Tea"});
+    EXPECT_EQ(QApplication::focusWidget(), chip);
+    key_bursts::press(list.get(), Qt::Key_Tab);
+    key_bursts::press(list.get(), Qt::Key_Return);
+    EXPECT_EQ(gridNames(), QStringList{"Bread"});
+    key_bursts::press(list.get(), Qt::Key_Backtab);
+    key_bursts::press(list.get(), Qt::Key_Backtab);
+    key_bursts::sendKey(list.get(), Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+    EXPECT_EQ(gridNames().size(), 3);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), "All");
 }

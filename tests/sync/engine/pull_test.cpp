@@ -139,6 +139,56 @@ TEST_F(PullTest, TwoDevicesEditingOneRowBothEndOnTheServersLastCopy) {
     }
 }
 
+// A name may begin with U+FEFF, once or twice, as a pasted or imported text does: it reaches
+// the server and the other till whole, and comes back whole with the other till's later
+// change of the price. Checked as the stored bytes, so no reading can hide a lost mark.
+TEST_F(PullTest, ANameBeginningWithZeroWidthNoBreakSpacesKeepsThemBothWays) {
+    struct Case {
+        const char* id;
+        int marks;
+    };
+    const Case cases[] = {{"p-one-mark", 1}, {"p-two-marks", 2}};
+    addBusiness();
+    for (const Case& c : cases) {
+        t.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, created_at, "
+                              "updated_at) VALUES (?, ?, ?, 1250, 100, 100)"),
+               {QString::fromLatin1(c.id), QString(kBusiness),
+                QString(c.marks, QChar(0xFEFF)) + QStringLiteral("Tea")});
+    }
+    const auto storedName = [](TestDb& till, const char* id) {
+        return till.text(QStringLiteral("SELECT hex(name) FROM products WHERE id = ?"),
+                         {QString::fromLatin1(id)});
+    };
+    const auto expectedHex = [](int marks) {
+        return QStringLiteral("EFBBBF").repeated(marks) + QStringLiteral("546561");
+    };
+    for (const Case& c : cases) ASSERT_EQ(storedName(t, c.id), expectedHex(c.marks)) << c.id;
+
+    runOwnPass();
+    addKnownBusinessOnOther();
+    runOtherPass();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Json* row = serverRow("products", QString::fromLatin1(c.id));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->value("name", std::string()),
+                  QByteArray("\xEF\xBB\xBF").repeated(c.marks).toStdString() + "Tea");
+        EXPECT_EQ(storedName(other, c.id), expectedHex(c.marks)) << otherTrace();
+        other.exec(QStringLiteral("UPDATE products SET price = 900 WHERE id = ?"),
+                   {QString::fromLatin1(c.id)});
+    }
+    runOtherPass();
+    runOwnPass();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(t.count("SELECT price FROM products WHERE id = ?", {QString::fromLatin1(c.id)}),
+                  900)
+            << "the other till's change came back";
+        EXPECT_EQ(storedName(t, c.id), expectedHex(c.marks)) << logs.join('\n').toStdString();
+        EXPECT_EQ(storedName(other, c.id), expectedHex(c.marks));
+    }
+}
+
 // Its own pushes come back in the page: they change nothing, move no stock a second time and
 // are not pushed again.
 TEST_F(PullTest, ADevicesOwnPushComesBackWithoutMovingStockOrGoingOutAgain) {

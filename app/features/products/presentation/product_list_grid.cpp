@@ -352,6 +352,9 @@ ProductListGridView::ProductListGridView(const AppTheme& theme, ProductListModel
     setModel(model);
     setItemDelegate(new ProductListCardDelegate(theme, this));
     layOutAsCardGrid(*this);
+    // The cards answer the pointer only and draw no current card, so the grid is no Tab stop
+    // that the focus would vanish into; a press leaves the focus where it was.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void ProductListGridView::setPageMargins(int left, int right) {

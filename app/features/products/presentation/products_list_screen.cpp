@@ -250,6 +250,8 @@ void ProductsListScreen::buildChipBar(QVBoxLayout* catalogue) {
     chipScroll_ = new QScrollArea(catalogue_);
     chipScroll_->setObjectName(QStringLiteral("productsChipScroll"));
     chipScroll_->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops, not the row that scrolls them.
+    chipScroll_->setFocusPolicy(Qt::NoFocus);
     chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll_->setWidgetResizable(true);
@@ -440,6 +442,8 @@ void ProductsListScreen::rebuildChips(const std::vector<CategoryEntity>& categor
     shownCategories_ = categories;
     if (categories.empty()) return;
     const AppTheme theme = container_.read(appThemeProvider);
+    // Tab goes from the search field along the chips.
+    QWidget* before = search_;
     auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setObjectName(QStringLiteral("productsChip"));
         chip->setProperty("categoryId", id ? *id : QString());
@@ -449,6 +453,8 @@ void ProductsListScreen::rebuildChips(const std::vector<CategoryEntity>& categor
             refreshGrid();
         });
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
+        QWidget::setTabOrder(before, chip);
+        before = chip;
         chip->show();
     };
     allChip_ = new PosChip(theme, textsFor(this).all(), std::nullopt, chipRow_);
