@@ -1,10 +1,21 @@
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
+#include "core/printing/escpos_receipt_writer.h"
 #include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
+#include "support/escpos_reader.h"
 #include "support/sample_receipts.h"
+#include "support/ui/picture_files.h"
+#include "support/ui/poppler.h"
 
 namespace {
 
@@ -200,6 +211,209 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
             shareReceiptPdfOrNotify(&window, container, "r.pdf", sampleReceipt(), "Receipt")));
         EXPECT_EQ(notice(), text);
     }
+}
+
+// The longest the screen's thread went without handling its events while the meter lived: a
+// timer on it ticks every 15 ms, so a longer gap between two ticks is time the thread was held.
+class StallMeter {
+public:
+    StallMeter() {
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+        since_.start();
+        timer_.start(15);
+    }
+    qint64 longestGapMs() const { return std::max(longest_, since_.elapsed()); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+// A logo far larger than any the app stores when it is picked, as an older version or another
+// device may have left one: a baseline JPEG of the most pixels the size guard takes, white around
+// a dark mark so that the thermal receipt's trimming keeps something.
+const QByteArray& largeLogo() {
+    static const QByteArray bytes = [] {
+        QImage image(4096, 4096, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.fillRect(800, 1400, 2400, 1200, Qt::black);
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+        return out;
+    }();
+    return bytes;
+}
+
+// Two writes of one receipt's PDF differ in their creation time only.
+QByteArray withoutCreationDate(const QByteArray& pdf) {
+    static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:[^)]*\))"));
+    return QString::fromLatin1(pdf).replace(date, QString()).toLatin1();
+}
+
+int picturesIn(const QByteArray& pdf) {
+    return int(PopplerReader(pdf).imageList().split('\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+// A stall meter on the screen's thread while a large logo prints: its decoding takes the
+// thread for a good part of a second or more when it is done there, and a print of it must
+// leave the thread free all the same, send exactly what the receipt's builders make of the
+// logo, and read the logo once.
+TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOfPrint) {
+    // Far below the decode on the screen's thread, far above a loaded machine's gaps.
+    constexpr qint64 kLongestStallMs = 250;
+    QDir(tmp.path()).mkpath("business_logos");
+    assets = ReceiptAssetLocator({tmp.path()}, {tmp.file("business_logos")});
+
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    transports.network.port = printer.serverPort();
+    QByteArray received;
+    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = printer.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&, peer] { received += peer->readAll(); });
+        QObject::connect(peer, &QTcpSocket::readChannelFinished, [&, peer] {
+            received += peer->readAll();
+            peer->disconnectFromHost();
+        });
+    });
+
+    PrinterSettings network;
+    network.networkIpAddress = "127.0.0.1";
+    network.paperSize = PrinterPaperSize::mm80;
+    PrinterSettings installed = systemPrinter(QString("Desk"), PrinterPaperSize::mm58);
+    installed.receiptTemplate = ReceiptTemplate::modern;
+    PrinterSettings dialog = systemPrinter(std::nullopt, PrinterPaperSize::mm80);
+    PrinterSettings shared = systemPrinter(std::nullopt, PrinterPaperSize::mm58);
+    shared.receiptTemplate = ReceiptTemplate::modern;
+    const auto pdfOf = [this](const ReceiptData& r, const PrinterSettings& s,
+                              ReceiptPageFormat roll, const QString& title) {
+        return buildReceiptDocument(r, r.business.logo, s.receiptTemplate, roll, assets)
+            .toPdf(title);
+    };
+    struct Case {
+        const char* name;
+        PrinterSettings settings;
+        std::function<QFuture<bool>(const ReceiptData&)> print;
+        // What reached the printer or the share, once the print is done.
+        std::function<QByteArray(qsizetype expectedSize)> sent;
+        // The same receipt built at once, as it was before any print read its logo aside.
+        std::function<QByteArray(const ReceiptData&)> expected;
+        bool pdf;
+    };
+    const auto printed = [](QFuture<ReceiptPrintResult> f) {
+        return f.then([](ReceiptPrintResult p) { return p.printed; });
+    };
+    const auto done = [](QFuture<void> f) { return f.then([] { return true; }); };
+    const Case cases[] = {
+        {"network", network,
+         [&](const ReceiptData& r) {
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, network));
+         },
+         [&](qsizetype size) {
+             EXPECT_TRUE(pumpUntil([&] { return received.size() >= size; }, 60'000));
+             return received;
+         },
+         [&](const ReceiptData& r) {
+             return buildReceiptEscPosBytes(r, r.business.logo, network.paperSize,
+                                            network.receiptTemplate, assets);
+         },
+         false},
+        {"installed", installed,
+         [&](const ReceiptData& r) {
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, installed));
+         },
+         [&](qsizetype) { return printService.pdfs.value(printService.pdfs.size() - 1); },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, installed, ReceiptPageFormat::roll57(), QString());
+         },
+         true},
+        {"dialog", dialog,
+         [&](const ReceiptData& r) { return done(printReceiptPdfOrNotify(&window, container, r)); },
+         [&](qsizetype) { return printService.pdfs.value(printService.pdfs.size() - 1); },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, dialog, ReceiptPageFormat::roll80(), QString());
+         },
+         true},
+        {"share", shared,
+         [&](const ReceiptData& r) {
+             return done(shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt"));
+         },
+         [&](qsizetype) {
+             return share.shared.isEmpty() ? QByteArray() : share.shared.last().bytes;
+         },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, shared, ReceiptPageFormat::roll80(), "Receipt");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save(c.settings);
+        ReceiptData r = sampleReceipt();
+        // A first print without a logo, so that the meter sees the logo and nothing that is
+        // done once for any print (fonts, the printer's first connection).
+        received.clear();
+        QFuture<bool> first = c.print(r);
+        ASSERT_TRUE(finishes(first, 60'000));
+        const int picturesWithoutLogo = c.pdf ? picturesIn(c.sent(0)) : 0;
+
+        const QString name = QString("business_logos/%1.jpg").arg(c.name);
+        ASSERT_TRUE(picture_files::write(tmp.file(name), largeLogo()));
+        r.business.logo = name;
+        const QByteArray expected = c.expected(r);
+        for (const char* round : {"read", "kept"}) {
+            SCOPED_TRACE(round);
+            received.clear();
+            QFuture<bool> printing;
+            qint64 stall = 0;
+            {
+                StallMeter meter;
+                printing = c.print(r);
+                // Read aside the first time; kept the next, when a PDF goes out at once.
+                if (c.pdf) {
+                    EXPECT_EQ(printing.isFinished(), round == std::string("kept"));
+                }
+                EXPECT_TRUE(finishes(printing, 60'000));
+                stall = meter.longestGapMs();
+            }
+            std::printf("%s %s: longest stall %lld ms\n", c.name, round, (long long)stall);
+            EXPECT_LT(stall, kLongestStallMs) << "the screen's thread was held";
+            ASSERT_TRUE(printing.isFinished());
+            EXPECT_TRUE(printing.result());
+            const QByteArray out = c.sent(expected.size());
+            EXPECT_EQ(withoutCreationDate(out), withoutCreationDate(expected));
+            if (c.pdf)
+                EXPECT_EQ(picturesIn(out), picturesWithoutLogo + 1);
+            else
+                EXPECT_EQ(readEscPos(out).lines.value(0).kind, EscPosLine::Kind::image);
+        }
+    }
+
+    // A logo replaced under the same name is read anew, aside again.
+    const QString name = "business_logos/share.jpg";
+    ASSERT_TRUE(picture_files::write(tmp.file(name), picture_files::jpeg(300, 200, Qt::blue)));
+    QFile touched(tmp.file(name));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                    QFileDevice::FileModificationTime));
+    touched.close();
+    save(shared);
+    ReceiptData r = sampleReceipt();
+    r.business.logo = name;
+    QFuture<void> sharing = shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt");
+    EXPECT_FALSE(sharing.isFinished());
+    ASSERT_TRUE(finishes(sharing, 60'000));
+    EXPECT_EQ(withoutCreationDate(share.shared.last().bytes),
+              withoutCreationDate(pdfOf(r, shared, ReceiptPageFormat::roll80(), "Receipt")));
 }
 
 TEST(SafeShareFileName, KeepsOnlySafeCharacters) {
