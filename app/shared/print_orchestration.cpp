@@ -217,8 +217,7 @@ void notifyPdfPrintFailure(QWidget* view, const AppTheme& theme, std::exception_
     if (as<ServiceMissingError>(error))
         AppSnackBar::warning(view, theme, t.printingNotReady());
     else if (const auto p = as<PlatformServiceError>(error))
-        AppSnackBar::error(view, container,
-                           t.couldNotPrint(p->platformMessage().value_or(p->code())));
+        AppSnackBar::error(view, theme, t.couldNotPrint(p->platformMessage().value_or(p->code())));
     else
         AppSnackBar::error(view, theme, t.printFailed(shortError(t, error)));
 }
@@ -229,7 +228,7 @@ void notifyShareFailure(QWidget* view, const AppTheme& theme, std::exception_ptr
     if (as<ServiceMissingError>(error))
         AppSnackBar::warning(view, theme, t.pdfSharingNotReadyStopAndRunAgain());
     else if (const auto p = as<PlatformServiceError>(error))
-        AppSnackBar::error(view, container,
+        AppSnackBar::error(view, theme,
                            t.unexpectedError(p->platformMessage().value_or(p->code())));
     else
         AppSnackBar::error(view, theme, t.unexpectedError(shortError(t, error)));

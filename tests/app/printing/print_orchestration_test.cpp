@@ -1,12 +1,10 @@
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <algorithm>
 
 #include "core/printing/escpos_receipt_writer.h"
@@ -213,27 +211,10 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     }
 }
 
-// The longest the screen's thread went without handling its events while the meter lived: a
-// timer on it ticks every 15 ms, so a longer gap between two ticks is time the thread was held.
-class StallMeter {
-public:
-    StallMeter() {
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, since_.restart()); });
-        since_.start();
-        timer_.start(15);
-    }
-    qint64 longestGapMs() const { return std::max(longest_, since_.elapsed()); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 longest_ = 0;
-};
-
 // A logo far larger than any the app stores when it is picked, as an older version or another
-// device may have left one: a baseline JPEG of the most pixels the size guard takes, white around
-// a dark mark so that the thermal receipt's trimming keeps something.
+// device may have left one: a baseline JPEG of the most pixels the size guard takes (its decoding
+// alone is a good part of a second on a till), white around a dark mark so that the thermal
+// receipt's trimming keeps something.
 const QByteArray& largeLogo() {
     static const QByteArray bytes = [] {
         QImage image(4096, 4096, QImage::Format_RGB888);
@@ -257,17 +238,18 @@ QByteArray withoutCreationDate(const QByteArray& pdf) {
     return QString::fromLatin1(pdf).replace(date, QString()).toLatin1();
 }
 
+// The pictures poppler finds in the PDF.
 int picturesIn(const QByteArray& pdf) {
     return int(PopplerReader(pdf).imageList().split('\n', Qt::SkipEmptyParts).size()) - 2;
 }
 
-// A stall meter on the screen's thread while a large logo prints: its decoding takes the
-// thread for a good part of a second or more when it is done there, and a print of it must
-// leave the thread free all the same, send exactly what the receipt's builders make of the
-// logo, and read the logo once.
+// Every kind of print leaves a large logo to a worker thread: when the call returns, nothing has
+// gone to the printer or the share yet (it had, the logo decoded on the screen's thread, before).
+// What goes out once it is read is exactly what the receipt's builders make of the logo, and the
+// next print of the same file reads nothing: its job goes out before the call returns, as a print
+// without a logo does. A logo file replaced under the same name is read anew. (How long the
+// screen's thread is held is measured in bench_receipts.)
 TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOfPrint) {
-    // Far below the decode on the screen's thread, far above a loaded machine's gaps.
-    constexpr qint64 kLongestStallMs = 250;
     QDir(tmp.path()).mkpath("business_logos");
     assets = ReceiptAssetLocator({tmp.path()}, {tmp.file("business_logos")});
 
@@ -287,58 +269,80 @@ TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOf
     PrinterSettings network;
     network.networkIpAddress = "127.0.0.1";
     network.paperSize = PrinterPaperSize::mm80;
+    PrinterSettings bluetoothPrinter;
+    bluetoothPrinter.connectionType = PrinterConnectionType::bluetooth;
+    bluetoothPrinter.bluetoothAddress = "AA:BB";
     PrinterSettings installed = systemPrinter(QString("Desk"), PrinterPaperSize::mm58);
     installed.receiptTemplate = ReceiptTemplate::modern;
     PrinterSettings dialog = systemPrinter(std::nullopt, PrinterPaperSize::mm80);
     PrinterSettings shared = systemPrinter(std::nullopt, PrinterPaperSize::mm58);
     shared.receiptTemplate = ReceiptTemplate::modern;
+    const auto escPosOf = [this](const ReceiptData& r, const PrinterSettings& s) {
+        return buildReceiptEscPosBytes(r, r.business.logo, s.paperSize, s.receiptTemplate, assets);
+    };
     const auto pdfOf = [this](const ReceiptData& r, const PrinterSettings& s,
                               ReceiptPageFormat roll, const QString& title) {
         return buildReceiptDocument(r, r.business.logo, s.receiptTemplate, roll, assets)
             .toPdf(title);
     };
-    struct Case {
-        const char* name;
-        PrinterSettings settings;
-        std::function<QFuture<bool>(const ReceiptData&)> print;
-        // What reached the printer or the share, once the print is done.
-        std::function<QByteArray(qsizetype expectedSize)> sent;
-        // The same receipt built at once, as it was before any print read its logo aside.
-        std::function<QByteArray(const ReceiptData&)> expected;
-        bool pdf;
-    };
+    const auto lastPdf = [this] { return printService.pdfs.value(printService.pdfs.size() - 1); };
     const auto printed = [](QFuture<ReceiptPrintResult> f) {
         return f.then([](ReceiptPrintResult p) { return p.printed; });
     };
     const auto done = [](QFuture<void> f) { return f.then([] { return true; }); };
+    struct Case {
+        const char* name;
+        PrinterSettings settings;
+        std::function<QFuture<bool>(const ReceiptData&)> print;
+        // Whether the job had gone out when the call returned; none where no one can tell (the
+        // loopback printer hears of it through the event loop in any case).
+        std::function<bool(const QFuture<bool>&)> outOnReturn;
+        // What reached the printer or the share, once the print is done.
+        std::function<QByteArray(qsizetype expectedSize)> sent;
+        // The same receipt built at once, the logo read on the calling thread.
+        std::function<QByteArray(const ReceiptData&)> expected;
+        bool pdf;
+    };
+    const auto finishedOnReturn = [](const QFuture<bool>& f) { return f.isFinished(); };
     const Case cases[] = {
         {"network", network,
          [&](const ReceiptData& r) {
              return printed(
                  printReceiptWithSelectedPrinterOrNotify(&window, container, r, network));
          },
+         nullptr,
          [&](qsizetype size) {
              EXPECT_TRUE(pumpUntil([&] { return received.size() >= size; }, 60'000));
              return received;
          },
+         [&](const ReceiptData& r) { return escPosOf(r, network); }, false},
+        {"bluetooth", bluetoothPrinter,
          [&](const ReceiptData& r) {
-             return buildReceiptEscPosBytes(r, r.business.logo, network.paperSize,
-                                            network.receiptTemplate, assets);
+             bluetooth.connects.clear();
+             bluetooth.writes.clear();
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, bluetoothPrinter));
          },
-         false},
+         [&](const QFuture<bool>&) { return !bluetooth.connects.isEmpty(); },
+         [&](qsizetype) {
+             QByteArray out;
+             for (const QByteArray& chunk : bluetooth.writes) out += chunk;
+             return out;
+         },
+         [&](const ReceiptData& r) { return escPosOf(r, bluetoothPrinter); }, false},
         {"installed", installed,
          [&](const ReceiptData& r) {
              return printed(
                  printReceiptWithSelectedPrinterOrNotify(&window, container, r, installed));
          },
-         [&](qsizetype) { return printService.pdfs.value(printService.pdfs.size() - 1); },
+         finishedOnReturn, [&](qsizetype) { return lastPdf(); },
          [&](const ReceiptData& r) {
              return pdfOf(r, installed, ReceiptPageFormat::roll57(), QString());
          },
          true},
         {"dialog", dialog,
          [&](const ReceiptData& r) { return done(printReceiptPdfOrNotify(&window, container, r)); },
-         [&](qsizetype) { return printService.pdfs.value(printService.pdfs.size() - 1); },
+         finishedOnReturn, [&](qsizetype) { return lastPdf(); },
          [&](const ReceiptData& r) {
              return pdfOf(r, dialog, ReceiptPageFormat::roll80(), QString());
          },
@@ -347,6 +351,7 @@ TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOf
          [&](const ReceiptData& r) {
              return done(shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt"));
          },
+         finishedOnReturn,
          [&](qsizetype) {
              return share.shared.isEmpty() ? QByteArray() : share.shared.last().bytes;
          },
@@ -359,35 +364,28 @@ TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOf
         SCOPED_TRACE(c.name);
         save(c.settings);
         ReceiptData r = sampleReceipt();
-        // A first print without a logo, so that the meter sees the logo and nothing that is
-        // done once for any print (fonts, the printer's first connection).
+        // Without a logo the job goes out as the call returns, as it always did.
         received.clear();
-        QFuture<bool> first = c.print(r);
-        ASSERT_TRUE(finishes(first, 60'000));
+        QFuture<bool> plain = c.print(r);
+        if (c.outOnReturn) {
+            EXPECT_TRUE(c.outOnReturn(plain));
+        }
+        ASSERT_TRUE(finishes(plain, 60'000));
         const int picturesWithoutLogo = c.pdf ? picturesIn(c.sent(0)) : 0;
 
+        // Each kind of print its own file, so that none finds another's logo kept.
         const QString name = QString("business_logos/%1.jpg").arg(c.name);
         ASSERT_TRUE(picture_files::write(tmp.file(name), largeLogo()));
         r.business.logo = name;
         const QByteArray expected = c.expected(r);
-        for (const char* round : {"read", "kept"}) {
-            SCOPED_TRACE(round);
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "kept" : "read");
             received.clear();
-            QFuture<bool> printing;
-            qint64 stall = 0;
-            {
-                StallMeter meter;
-                printing = c.print(r);
-                // Read aside the first time; kept the next, when a PDF goes out at once.
-                if (c.pdf) {
-                    EXPECT_EQ(printing.isFinished(), round == std::string("kept"));
-                }
-                EXPECT_TRUE(finishes(printing, 60'000));
-                stall = meter.longestGapMs();
+            QFuture<bool> printing = c.print(r);
+            if (c.outOnReturn) {
+                EXPECT_EQ(c.outOnReturn(printing), kept);
             }
-            std::printf("%s %s: longest stall %lld ms\n", c.name, round, (long long)stall);
-            EXPECT_LT(stall, kLongestStallMs) << "the screen's thread was held";
-            ASSERT_TRUE(printing.isFinished());
+            ASSERT_TRUE(finishes(printing, 60'000));
             EXPECT_TRUE(printing.result());
             const QByteArray out = c.sent(expected.size());
             EXPECT_EQ(withoutCreationDate(out), withoutCreationDate(expected));
@@ -398,7 +396,6 @@ TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOf
         }
     }
 
-    // A logo replaced under the same name is read anew, aside again.
     const QString name = "business_logos/share.jpg";
     ASSERT_TRUE(picture_files::write(tmp.file(name), picture_files::jpeg(300, 200, Qt::blue)));
     QFile touched(tmp.file(name));
@@ -410,7 +407,7 @@ TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOf
     ReceiptData r = sampleReceipt();
     r.business.logo = name;
     QFuture<void> sharing = shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt");
-    EXPECT_FALSE(sharing.isFinished());
+    EXPECT_FALSE(sharing.isFinished()) << "the replaced logo was taken for the one kept";
     ASSERT_TRUE(finishes(sharing, 60'000));
     EXPECT_EQ(withoutCreationDate(share.shared.last().bytes),
               withoutCreationDate(pdfOf(r, shared, ReceiptPageFormat::roll80(), "Receipt")));
