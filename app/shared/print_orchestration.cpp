@@ -5,9 +5,9 @@
 #include <QPromise>
 #include <QWidget>
 
+#include "core/assets/prepared_receipt_logos.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/escpos_receipt_writer.h"
-#include "core/printing/prepared_receipt_logos.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"

@@ -14,8 +14,6 @@ tallymar_app_sources(
   printer_errors.cpp
   printer_errors.h
   printer_transports.cpp
-  prepared_receipt_logos.cpp
-  prepared_receipt_logos.h
   printer_transports.h
   qt_bluetooth_printer_transport.cpp
   qt_bluetooth_printer_transport.h

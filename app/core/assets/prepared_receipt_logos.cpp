@@ -1,4 +1,4 @@
-#include "core/printing/prepared_receipt_logos.h"
+#include "core/assets/prepared_receipt_logos.h"
 
 #include <QCache>
 #include <QFileInfo>
