@@ -183,12 +183,23 @@ QSize escPosLogoBox(PrinterPaperSize paper) {
     return {width, width};
 }
 
+namespace {
+
+// The logo of the stored path read on the calling thread, as a receipt built at once needs it.
+std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, PrinterPaperSize paper,
+                                      ReceiptTemplate receiptTemplate,
+                                      const ReceiptAssetLocator& assets) {
+    const std::optional<QString> file = escPosLogoFile(path, receiptTemplate, assets);
+    return file ? readEscPosLogo(*file, paper) : std::nullopt;
+}
+
+}  // namespace
+
 QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QString>& logoPath,
                                    PrinterPaperSize paper, ReceiptTemplate receiptTemplate,
                                    const ReceiptAssetLocator& assets) {
-    const std::optional<QString> file = escPosLogoFile(logoPath, receiptTemplate, assets);
-    return buildReceiptEscPosBytesWithLogo(r, file ? readEscPosLogo(*file, paper) : std::nullopt,
-                                           paper, receiptTemplate);
+    return buildReceiptEscPosBytesWithLogo(
+        r, _loadEscPosLogo(logoPath, paper, receiptTemplate, assets), paper, receiptTemplate);
 }
 
 QByteArray buildReceiptEscPosBytesWithLogo(const ReceiptData& r, const std::optional<QImage>& logo,

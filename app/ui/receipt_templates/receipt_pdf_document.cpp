@@ -75,6 +75,13 @@ PdfNodes _pdfPaymentRows(const ReceiptData& r, const PdfTextStyle& base) {
     return out;
 }
 
+// The whole content of the logo file, or none when it cannot be opened.
+std::optional<QByteArray> _loadLogoBytes(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
 // Qt's PDF writer keeps page sizes in whole points. The roll widths are not whole, so
 // the page's width is written back exactly; the text keeps its length, so the cross
 // reference offsets stay valid. The content is laid out on the exact width already.
@@ -169,9 +176,8 @@ std::optional<QString> receiptPdfLogoFile(const std::optional<QString>& logoPath
 }
 
 std::optional<QImage> readReceiptPdfLogo(const QString& file, ReceiptTemplate receiptTemplate) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return receiptPdfLogoPicture(f.readAll(), receiptTemplate);
+    const std::optional<QByteArray> bytes = _loadLogoBytes(file);
+    return bytes ? receiptPdfLogoPicture(*bytes, receiptTemplate) : std::nullopt;
 }
 
 PdfNodePtr pdfLogo(const QImage& picture, double size, double radius) {
