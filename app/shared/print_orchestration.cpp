@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QWidget>
 
+#include "core/assets/prepared_receipt_logos.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
@@ -74,20 +75,39 @@ ReceiptPageFormat rollFor(PrinterPaperSize paper) {
                                            : ReceiptPageFormat::roll80();
 }
 
-// The business logo as a file the app may read; "sync_asset:" and outside paths are none.
-std::optional<QString> resolvedLogo(const ReceiptData& receipt, const PrintEnvironment& env) {
-    return env.assets->resolve(receipt.business.logo);
+// What the PDF receipt of this template is to draw as its logo, read aside, then `then(logo)`
+// on the main thread; see withReceiptLogoPicture.
+void withPdfLogo(const ReceiptData& receipt, ReceiptTemplate receiptTemplate,
+                 const PrintEnvironment& env,
+                 std::function<void(QFuture<ReceiptLogoPicture>)> then) {
+    withReceiptLogoPicture(
+        receiptPdfLogoFile(receipt.business.logo, receiptTemplate, *env.assets),
+        QStringLiteral("pdf/") + QString::number(int(receiptTemplate)),
+        [receiptTemplate](const QString& file) {
+            return readReceiptPdfLogo(file, receiptTemplate);
+        },
+        std::move(then));
+}
+
+// The thermal receipt's logo for this paper, read aside, then `then(logo)` on the main thread.
+void withEscPosLogo(const ReceiptData& receipt, const PrinterSettings& settings,
+                    const PrintEnvironment& env,
+                    std::function<void(QFuture<ReceiptLogoPicture>)> then) {
+    const PrinterPaperSize paper = settings.paperSize;
+    withReceiptLogoPicture(
+        escPosLogoFile(receipt.business.logo, settings.receiptTemplate, *env.assets),
+        QStringLiteral("escpos/") + QString::number(escPosLogoBox(paper).width()),
+        [paper](const QString& file) { return readEscPosLogo(file, paper); }, std::move(then));
 }
 
 void printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSettings& settings,
-                                    const PrintEnvironment& env) {
+                                    const PrintEnvironment& env, const ReceiptLogoPicture& logo) {
     const std::optional<QString> url = systemUsbPrinterUrl(settings.usbDeviceId);
     if (!url || url->trimmed().isEmpty())
         throw PrinterConfigurationError(QStringLiteral("USB printer is not selected."),
                                         PrinterFault::notSetUp);
-    const ReceiptDocument document =
-        buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
-                             rollFor(settings.paperSize), *env.assets);
+    const ReceiptDocument document = buildReceiptDocumentWithLogo(
+        receipt, logo, settings.receiptTemplate, rollFor(settings.paperSize));
     InstalledPrinter printer;
     printer.url = *url;
     printer.name = settings.usbDeviceName.value_or(*url);
@@ -160,19 +180,86 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
                 throw PrinterConfigurationError(
                     QStringLiteral("Select an installed USB printer for this device."),
                     PrinterFault::notAnInstalledUsbPrinter);
-            printReceiptToSystemUsbPrinter(receipt, settings, env);
-            finish(nullptr);
+            withPdfLogo(receipt, settings.receiptTemplate, env,
+                        [receipt, settings, env, finish](QFuture<ReceiptLogoPicture> logo) {
+                            try {
+                                printReceiptToSystemUsbPrinter(receipt, settings, env,
+                                                               logo.result());
+                                finish(nullptr);
+                            } catch (...) {
+                                finish(std::current_exception());
+                            }
+                        });
         } else {
-            const QByteArray bytes =
-                buildReceiptEscPosBytes(receipt, receipt.business.logo, settings.paperSize,
-                                        settings.receiptTemplate, *env.assets);
-            sendEscPosToSelectedPrinter(bytes, settings, *env.transports, finish);
+            withEscPosLogo(
+                receipt, settings, env,
+                [receipt, settings, env, finish](QFuture<ReceiptLogoPicture> logo) {
+                    try {
+                        const QByteArray bytes = buildReceiptEscPosBytesWithLogo(
+                            receipt, logo.result(), settings.paperSize, settings.receiptTemplate);
+                        sendEscPosToSelectedPrinter(bytes, settings, *env.transports, finish);
+                    } catch (...) {
+                        finish(std::current_exception());
+                    }
+                });
         }
     } catch (...) {
         finish(std::current_exception());
     }
     return future;
 }
+
+namespace {
+
+// The failures of the print dialog as notices.
+void notifyPdfPrintFailure(QWidget* view, const AppTheme& theme, std::exception_ptr error) {
+    const AppLocalizations& t = receiptTexts(view);
+    if (as<ServiceMissingError>(error))
+        AppSnackBar::warning(view, theme, t.printingNotReady());
+    else if (const auto p = as<PlatformServiceError>(error))
+        AppSnackBar::error(view, theme, t.couldNotPrint(p->platformMessage().value_or(p->code())));
+    else
+        AppSnackBar::error(view, theme, t.printFailed(shortError(t, error)));
+}
+
+// The failures of sharing as notices.
+void notifyShareFailure(QWidget* view, const AppTheme& theme, std::exception_ptr error) {
+    const AppLocalizations& t = receiptTexts(view);
+    if (as<ServiceMissingError>(error))
+        AppSnackBar::warning(view, theme, t.pdfSharingNotReadyStopAndRunAgain());
+    else if (const auto p = as<PlatformServiceError>(error))
+        AppSnackBar::error(view, theme,
+                           t.unexpectedError(p->platformMessage().value_or(p->code())));
+    else
+        AppSnackBar::error(view, theme, t.unexpectedError(shortError(t, error)));
+}
+
+// Runs `work(logo)` once the PDF logo of `receipt` is read and finishes the returned future
+// after it; a failure, the logo's read included, goes to `notify` while the view lives.
+QFuture<void> withPdfReceipt(QWidget* context, ProviderContainer& container,
+                             const ReceiptData& receipt, ReceiptTemplate receiptTemplate,
+                             const PrintEnvironment& env,
+                             void (*notify)(QWidget*, const AppTheme&, std::exception_ptr),
+                             std::function<void(const ReceiptLogoPicture&)> work) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QPointer<QWidget> view(context);
+    // The logo may be read after the container is gone: the notice's theme is read now.
+    withPdfLogo(receipt, receiptTemplate, env,
+                [promise, view, theme = container.read(appThemeProvider), notify,
+                 work](QFuture<ReceiptLogoPicture> logo) {
+                    try {
+                        work(logo.result());
+                    } catch (...) {
+                        if (view) notify(view, theme, std::current_exception());
+                    }
+                    promise->finish();
+                });
+    return future;
+}
+
+}  // namespace
 
 QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& container,
                                       const ReceiptData& receipt) {
@@ -181,23 +268,17 @@ QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
     try {
         const PrinterSettings settings =
             readPrinterSettings(*container.read(preferencesStoreProvider));
-        const ReceiptDocument document =
-            buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
-                                 rollFor(settings.paperSize), *env.assets);
-        if (!view) return QtFuture::makeReadyFuture();
-        env.printService->printWithDialog(view, QStringLiteral("Document"), document);
+        return withPdfReceipt(
+            context, container, receipt, settings.receiptTemplate, env, notifyPdfPrintFailure,
+            [view, receipt, settings, env](const ReceiptLogoPicture& logo) {
+                const ReceiptDocument document = buildReceiptDocumentWithLogo(
+                    receipt, logo, settings.receiptTemplate, rollFor(settings.paperSize));
+                if (!view) return;
+                env.printService->printWithDialog(view, QStringLiteral("Document"), document);
+            });
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (view) {
-            const AppLocalizations& t = receiptTexts(view);
-            if (as<ServiceMissingError>(error))
-                AppSnackBar::warning(view, container, t.printingNotReady());
-            else if (const auto p = as<PlatformServiceError>(error))
-                AppSnackBar::error(view, container,
-                                   t.couldNotPrint(p->platformMessage().value_or(p->code())));
-            else
-                AppSnackBar::error(view, container, t.printFailed(shortError(t, error)));
-        }
+        if (view)
+            notifyPdfPrintFailure(view, container.read(appThemeProvider), std::current_exception());
     }
     return QtFuture::makeReadyFuture();
 }
@@ -208,27 +289,22 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
     QPointer<QWidget> view(context);
     const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
-        const std::optional<QString> logo = resolvedLogo(receipt, env);
         const PrinterSettings settings =
             readPrinterSettings(*container.read(preferencesStoreProvider));
-        const QByteArray pdf = buildReceiptDocument(receipt, logo, settings.receiptTemplate,
-                                                    ReceiptPageFormat::roll80(), *env.assets)
-                                   .toPdf(subject);
-        if (!view) return QtFuture::makeReadyFuture();
-        env.share->shareFile(view, pdf, fileName, QStringLiteral("application/pdf"), subject,
-                             sharePositionOrigin(view));
+        return withPdfReceipt(
+            context, container, receipt, settings.receiptTemplate, env, notifyShareFailure,
+            [view, receipt, settings, env, fileName, subject](const ReceiptLogoPicture& logo) {
+                const QByteArray pdf =
+                    buildReceiptDocumentWithLogo(receipt, logo, settings.receiptTemplate,
+                                                 ReceiptPageFormat::roll80())
+                        .toPdf(subject);
+                if (!view) return;
+                env.share->shareFile(view, pdf, fileName, QStringLiteral("application/pdf"),
+                                     subject, sharePositionOrigin(view));
+            });
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (view) {
-            const AppLocalizations& t = receiptTexts(view);
-            if (as<ServiceMissingError>(error))
-                AppSnackBar::warning(view, container, t.pdfSharingNotReadyStopAndRunAgain());
-            else if (const auto p = as<PlatformServiceError>(error))
-                AppSnackBar::error(view, container,
-                                   t.unexpectedError(p->platformMessage().value_or(p->code())));
-            else
-                AppSnackBar::error(view, container, t.unexpectedError(shortError(t, error)));
-        }
+        if (view)
+            notifyShareFailure(view, container.read(appThemeProvider), std::current_exception());
     }
     return QtFuture::makeReadyFuture();
 }

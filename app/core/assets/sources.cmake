@@ -11,6 +11,8 @@ tallymar_sync_sources(
   jpeg_frame.h
   logo_image_guard.cpp
   logo_image_guard.h
+  prepared_receipt_logos.cpp
+  prepared_receipt_logos.h
   product_image_pixmap.cpp
   product_image_pixmap.h
   product_image_storage.cpp

@@ -130,13 +130,23 @@ QImage trimmed(const QImage& img) {
     return img.copy(left, top, right - left + 1, bottom - top + 1);
 }
 
-std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, PrinterPaperSize paper,
+}  // namespace
+
+std::optional<QString> escPosLogoFile(const std::optional<QString>& logoPath,
+                                      ReceiptTemplate receiptTemplate,
                                       const ReceiptAssetLocator& assets) {
-    if (!path || path->trimmed().isEmpty()) return std::nullopt;
+    if (receiptTemplate == ReceiptTemplate::minimal) return std::nullopt;
+    if (!logoPath || logoPath->trimmed().isEmpty()) return std::nullopt;
     try {
-        const std::optional<QString> file = assets.resolve(path);
-        if (!file) return std::nullopt;
-        QFile f(*file);
+        return assets.resolve(logoPath);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QImage> readEscPosLogo(const QString& file, PrinterPaperSize paper) {
+    try {
+        QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
         QString refusal;
         const QImage decoded = decodeLogoImage(f.readAll(), &refusal);
@@ -168,16 +178,33 @@ std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, Printe
     }
 }
 
-}  // namespace
-
 QSize escPosLogoBox(PrinterPaperSize paper) {
     const int width = paper == PrinterPaperSize::mm58 ? 240 : 400;
     return {width, width};
 }
 
+namespace {
+
+// The logo of the stored path read on the calling thread, as a receipt built at once needs it.
+std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, PrinterPaperSize paper,
+                                      ReceiptTemplate receiptTemplate,
+                                      const ReceiptAssetLocator& assets) {
+    const std::optional<QString> file = escPosLogoFile(path, receiptTemplate, assets);
+    return file ? readEscPosLogo(*file, paper) : std::nullopt;
+}
+
+}  // namespace
+
 QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QString>& logoPath,
                                    PrinterPaperSize paper, ReceiptTemplate receiptTemplate,
                                    const ReceiptAssetLocator& assets) {
+    return buildReceiptEscPosBytesWithLogo(
+        r, _loadEscPosLogo(logoPath, paper, receiptTemplate, assets), paper, receiptTemplate);
+}
+
+QByteArray buildReceiptEscPosBytesWithLogo(const ReceiptData& r, const std::optional<QImage>& logo,
+                                           PrinterPaperSize paper,
+                                           ReceiptTemplate receiptTemplate) {
     const bool minimal = receiptTemplate == ReceiptTemplate::minimal;
     const bool wide = paper == PrinterPaperSize::mm80;
     EscPosGenerator gen(wide ? 576 : 384);
@@ -193,14 +220,12 @@ QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QSt
 
     gen.initialise();
 
-    if (!minimal && logoPath && !logoPath->isEmpty()) {
-        if (const auto logo = _loadEscPosLogo(logoPath, paper, assets)) {
-            try {
-                gen.image(*logo);
-                gen.feed();
-            } catch (const std::exception& e) {
-                qDebug().noquote() << "Logo loading failed: " + QString::fromUtf8(e.what());
-            }
+    if (!minimal && logo) {
+        try {
+            gen.image(*logo);
+            gen.feed();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Logo loading failed: " + QString::fromUtf8(e.what());
         }
     }
 

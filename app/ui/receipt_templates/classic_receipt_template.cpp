@@ -1,6 +1,6 @@
 #include "ui/receipt_templates/classic_receipt_template.h"
 
-ReceiptPdfTemplateLayout buildClassicReceiptPdfTemplate(
-    const ReceiptData& receipt, const std::optional<QByteArray>& logoBytes) {
-    return {12, buildReceiptPdfWidgetsWithStyle(receipt, logoBytes)};
+ReceiptPdfTemplateLayout buildClassicReceiptPdfTemplate(const ReceiptData& receipt,
+                                                        const std::optional<QImage>& logo) {
+    return {12, buildReceiptPdfWidgetsWithStyle(receipt, logo)};
 }

@@ -29,7 +29,7 @@ PdfNodePtr modernSummaryRow(const QString& label, const QString& value, const Pd
 }
 
 ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
-                                                       const std::optional<QByteArray>& logoBytes) {
+                                                       const std::optional<QImage>& logo) {
     const auto fold = safePdfAmount;
     const auto money = [&](double v) { return fold(formatMoney(r.business.currency, v)); };
     const auto currency = [&](double v) { return fold(r.formatCurrency(v)); };
@@ -38,7 +38,7 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
     PdfNodes out;
 
     PdfNodes header;
-    if (logoBytes) header << pdfLogo(*logoBytes, 44, 6) << gap(8);
+    if (logo) header << pdfLogo(*logo, receiptPdfLogoSide(ReceiptTemplate::modern), 6) << gap(8);
     header << text(fold(r.business.name), {14, true, Qt::white, 0.3}, PdfAlign::center);
     const QStringList address = receiptAddressLines(r);
     if (!address.isEmpty()) {

@@ -75,21 +75,11 @@ PdfNodes _pdfPaymentRows(const ReceiptData& r, const PdfTextStyle& base) {
     return out;
 }
 
-std::optional<QByteArray> _loadLogoBytes(const std::optional<QString>& path,
-                                         const ReceiptAssetLocator& assets) {
-    if (!path || path->isEmpty()) return std::nullopt;
-    const std::optional<QString> file = assets.resolve(path);
-    if (!file || file->isEmpty()) return std::nullopt;
-    QFile f(*file);
+// The whole content of the logo file, or none when it cannot be opened.
+std::optional<QByteArray> _loadLogoBytes(const QString& file) {
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.readAll();
-    // The same guard as the thermal receipt's: a logo of absurd size is left out, before any
-    // pixel of it is decoded.
-    if (const std::optional<QString> refusal = logoHeaderRefusal(bytes)) {
-        qInfo().noquote() << QStringLiteral("Receipt ") + *refusal;
-        return std::nullopt;
-    }
-    return bytes;
+    return f.readAll();
 }
 
 // Qt's PDF writer keeps page sizes in whole points. The roll widths are not whole, so
@@ -143,25 +133,64 @@ PdfNodePtr receiptRefundBanner(const ReceiptData& r, const QDateTime& refundedAt
                                       PdfAlign::center)});
 }
 
-PdfNodePtr pdfLogo(const QByteArray& bytes, double size, double radius) {
+double receiptPdfLogoSide(ReceiptTemplate receiptTemplate) {
+    switch (receiptTemplate) {
+        case ReceiptTemplate::classic:
+            return 60;
+        case ReceiptTemplate::modern:
+            return 44;
+        case ReceiptTemplate::minimal:
+            break;
+    }
+    return 0;
+}
+
+std::optional<QImage> receiptPdfLogoPicture(const QByteArray& bytes,
+                                            ReceiptTemplate receiptTemplate) {
+    const double side = receiptPdfLogoSide(receiptTemplate);
+    if (side <= 0) return std::nullopt;
+    // The same guard as the thermal receipt's: a logo of absurd size is left out, before any
+    // pixel of it is decoded.
+    if (const std::optional<QString> refusal = logoHeaderRefusal(bytes)) {
+        qInfo().noquote() << QStringLiteral("Receipt ") + *refusal;
+        return std::nullopt;
+    }
     QImage image = decodeLogoImage(bytes);
     // Fitted into its box, proportions kept, at four pixels a point (about 290 dpi): the
     // document holds that much of the logo and never the whole of a large file.
-    const int pixels = int(std::ceil(size * kPdfLogoPixelsPerPoint));
+    const int pixels = int(std::ceil(side * kPdfLogoPixelsPerPoint));
     const QSize fitted = fittedLogoSize(image.size(), QSize(pixels, pixels));
     if (!image.isNull() && (image.width() > fitted.width() || image.height() > fitted.height()))
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return make<PdfImage>(image, size, size, radius);
+    return image;
 }
 
-PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,
-                                         const std::optional<QByteArray>& logoBytes) {
+std::optional<QString> receiptPdfLogoFile(const std::optional<QString>& logoPath,
+                                          ReceiptTemplate receiptTemplate,
+                                          const ReceiptAssetLocator& assets) {
+    if (receiptPdfLogoSide(receiptTemplate) <= 0) return std::nullopt;
+    if (!logoPath || logoPath->isEmpty()) return std::nullopt;
+    const std::optional<QString> file = assets.resolve(logoPath);
+    if (!file || file->isEmpty()) return std::nullopt;
+    return file;
+}
+
+std::optional<QImage> readReceiptPdfLogo(const QString& file, ReceiptTemplate receiptTemplate) {
+    const std::optional<QByteArray> bytes = _loadLogoBytes(file);
+    return bytes ? receiptPdfLogoPicture(*bytes, receiptTemplate) : std::nullopt;
+}
+
+PdfNodePtr pdfLogo(const QImage& picture, double size, double radius) {
+    return make<PdfImage>(picture, size, size, radius);
+}
+
+PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r, const std::optional<QImage>& logo) {
     const auto money = [&](double v) { return safePdfAmount(formatMoney(r.business.currency, v)); };
     const auto fold = safePdfAmount;
     const PdfTextStyle small{8, false, kMuted, 0, 1.3};
     PdfNodes out;
 
-    if (logoBytes) out << pdfLogo(*logoBytes, 60) << gap(8);
+    if (logo) out << pdfLogo(*logo, receiptPdfLogoSide(ReceiptTemplate::classic)) << gap(8);
     out << text(fold(r.business.name), {15, true, Qt::black, 0.2}, PdfAlign::center);
     const QStringList address = receiptAddressLines(r);
     if (!address.isEmpty()) {
@@ -306,7 +335,16 @@ ReceiptDocument buildReceiptDocument(const ReceiptData& receipt,
                                      const std::optional<QString>& logoPath,
                                      ReceiptTemplate receiptTemplate, ReceiptPageFormat pageFormat,
                                      const ReceiptAssetLocator& assets) {
-    const std::optional<QByteArray> logo = _loadLogoBytes(logoPath, assets);
+    const std::optional<QString> file = receiptPdfLogoFile(logoPath, receiptTemplate, assets);
+    return buildReceiptDocumentWithLogo(
+        receipt, file ? readReceiptPdfLogo(*file, receiptTemplate) : std::nullopt, receiptTemplate,
+        pageFormat);
+}
+
+ReceiptDocument buildReceiptDocumentWithLogo(const ReceiptData& receipt,
+                                             const std::optional<QImage>& logo,
+                                             ReceiptTemplate receiptTemplate,
+                                             ReceiptPageFormat pageFormat) {
     switch (receiptTemplate) {
         case ReceiptTemplate::minimal:
             return {buildMinimalReceiptPdfTemplate(receipt), pageFormat};

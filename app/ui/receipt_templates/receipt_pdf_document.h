@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QPainter>
 #include <QString>
 #include <optional>
@@ -51,6 +52,31 @@ ReceiptDocument buildReceiptDocument(
     ReceiptTemplate receiptTemplate, ReceiptPageFormat pageFormat = ReceiptPageFormat::roll80(),
     const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());
 
+// The same receipt with the logo already read by readReceiptPdfLogo for this template (none:
+// no logo), so that a print can read a large logo away from the screen's thread.
+ReceiptDocument buildReceiptDocumentWithLogo(const ReceiptData& receipt,
+                                             const std::optional<QImage>& logo,
+                                             ReceiptTemplate receiptTemplate,
+                                             ReceiptPageFormat pageFormat);
+
+// The side in points of the square the template draws the logo in; 0 for minimal, which draws
+// none.
+double receiptPdfLogoSide(ReceiptTemplate receiptTemplate);
+
+// The logo file the PDF receipt of this template draws, found through `assets`, so that only
+// files in the app's asset folders are read; none for minimal, no logo or no such file.
+std::optional<QString> receiptPdfLogoFile(const std::optional<QString>& logoPath,
+                                          ReceiptTemplate receiptTemplate,
+                                          const ReceiptAssetLocator& assets);
+
+// The logo as the template draws it: none when the header guard refuses it (or for minimal),
+// else decoded and fitted into its square at four pixels a point (a null picture for bytes
+// that do not decode). Touches no widget; any thread.
+std::optional<QImage> receiptPdfLogoPicture(const QByteArray& bytes,
+                                            ReceiptTemplate receiptTemplate);
+// The same for the bytes of `file`; none when it cannot be opened.
+std::optional<QImage> readReceiptPdfLogo(const QString& file, ReceiptTemplate receiptTemplate);
+
 // The PDF bytes of buildReceiptDocument.
 QByteArray buildReceiptPdfFromReceiptData(
     const ReceiptData& receipt, const std::optional<QString>& logoPath,
@@ -63,12 +89,13 @@ QString safePdfAmount(QString text);
 // A time in local time and English month names, in a Qt pattern.
 QString receiptPdfDate(const QDateTime& time, const QString& pattern);
 
-// The styled body of the classic receipt.
+// The styled body of the classic receipt; `logo` as receiptPdfLogoPicture gives it.
 PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& receipt,
-                                         const std::optional<QByteArray>& logoBytes);
+                                         const std::optional<QImage>& logo);
 
 // Helpers the templates share.
-PdfNodePtr pdfLogo(const QByteArray& bytes, double size, double radius = 0);
+// The logo picture of receiptPdfLogoPicture in a square of `size` points.
+PdfNodePtr pdfLogo(const QImage& picture, double size, double radius = 0);
 // The address split at line feeds, each non-blank part trimmed and folded.
 QStringList receiptAddressLines(const ReceiptData& receipt);
 bool receiptHasPayments(const ReceiptData& receipt);

@@ -160,7 +160,8 @@ TEST(ClassicTemplate, LogoAddressRowsAndBalanceFollowTheReceipt) {
     EXPECT_EQ(plain.horizontalMargin, 12);
     EXPECT_EQ(dynamic_cast<const PdfText*>(plain.elements[0].get())->text(), "Corner Shop");
 
-    const ReceiptPdfTemplateLayout logo = buildClassicReceiptPdfTemplate(r, logoBytes());
+    const ReceiptPdfTemplateLayout logo = buildClassicReceiptPdfTemplate(
+        r, receiptPdfLogoPicture(logoBytes(), ReceiptTemplate::classic));
     ASSERT_EQ(logo.elements[0]->kind(), "image");
     EXPECT_EQ(dynamic_cast<const PdfImage*>(logo.elements[0].get())->boxSize(), QSizeF(60, 60));
     EXPECT_EQ(dynamic_cast<const PdfGap*>(logo.elements[1].get())->size(), 8);
@@ -240,7 +241,8 @@ TEST(ModernTemplate, EdgeToEdgeWithAlternatingRows) {
     EXPECT_EQ(fills, (QList<QColor>{Qt::white, QColor(0xF5, 0xF5, 0xF5), Qt::white}));
     EXPECT_TRUE(texts(layout.elements).contains("Payment"));
 
-    const ReceiptPdfTemplateLayout logo = buildModernReceiptPdfTemplate(r, logoBytes());
+    const ReceiptPdfTemplateLayout logo = buildModernReceiptPdfTemplate(
+        r, receiptPdfLogoPicture(logoBytes(), ReceiptTemplate::modern));
     const auto* logoBand = dynamic_cast<const PdfBox*>(logo.elements[0].get());
     EXPECT_EQ(dynamic_cast<const PdfImage*>(logoBand->children()[0].get())->boxSize(),
               QSizeF(44, 44));

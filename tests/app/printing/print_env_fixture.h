@@ -25,6 +25,8 @@ struct FakePrintService : ReceiptPrintService {
     };
     QList<DirectJob> direct;
     QList<QSizeF> dialogs;
+    // The PDF of every document printed, directly or through the dialog, in order.
+    QList<QByteArray> pdfs;
     bool accepts = true;
     bool listable = true;
     QList<InstalledPrinter> printers;
@@ -36,11 +38,13 @@ struct FakePrintService : ReceiptPrintService {
                      const ReceiptDocument& d) override {
         if (fail) fail();
         direct.append({p, job, d.pageSize()});
+        pdfs.append(d.toPdf());
         return accepts;
     }
     void printWithDialog(QWidget*, const QString&, const ReceiptDocument& d) override {
         if (fail) fail();
         dialogs.append(d.pageSize());
+        pdfs.append(d.toPdf());
     }
 };
 

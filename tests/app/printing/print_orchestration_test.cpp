@@ -1,10 +1,19 @@
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <algorithm>
 
+#include "core/printing/escpos_receipt_writer.h"
 #include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
+#include "support/escpos_reader.h"
 #include "support/sample_receipts.h"
+#include "support/ui/picture_files.h"
+#include "support/ui/poppler.h"
 
 namespace {
 
@@ -200,6 +209,208 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
             shareReceiptPdfOrNotify(&window, container, "r.pdf", sampleReceipt(), "Receipt")));
         EXPECT_EQ(notice(), text);
     }
+}
+
+// A logo far larger than any the app stores when it is picked, as an older version or another
+// device may have left one: a baseline JPEG of the most pixels the size guard takes (its decoding
+// alone is a good part of a second on a till), white around a dark mark so that the thermal
+// receipt's trimming keeps something.
+const QByteArray& largeLogo() {
+    static const QByteArray bytes = [] {
+        QImage image(4096, 4096, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.fillRect(800, 1400, 2400, 1200, Qt::black);
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+        return out;
+    }();
+    return bytes;
+}
+
+// Two writes of one receipt's PDF differ in their creation time only.
+QByteArray withoutCreationDate(const QByteArray& pdf) {
+    static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:[^)]*\))"));
+    return QString::fromLatin1(pdf).replace(date, QString()).toLatin1();
+}
+
+// The pictures poppler finds in the PDF.
+int picturesIn(const QByteArray& pdf) {
+    return int(PopplerReader(pdf).imageList().split('\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+// Every kind of print leaves a large logo to a worker thread: when the call returns, nothing has
+// gone to the printer or the share yet (it had, the logo decoded on the screen's thread, before).
+// What goes out once it is read is exactly what the receipt's builders make of the logo, and the
+// next print of the same file reads nothing: its job goes out before the call returns, as a print
+// without a logo does. A logo file replaced under the same name is read anew. (How long the
+// screen's thread is held is measured in bench_receipts.)
+TEST_F(PrintOrchestration, ALargeLogoIsReadAwayFromTheScreensThreadAtEveryKindOfPrint) {
+    QDir(tmp.path()).mkpath("business_logos");
+    assets = ReceiptAssetLocator({tmp.path()}, {tmp.file("business_logos")});
+
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    transports.network.port = printer.serverPort();
+    QByteArray received;
+    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = printer.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&, peer] { received += peer->readAll(); });
+        QObject::connect(peer, &QTcpSocket::readChannelFinished, [&, peer] {
+            received += peer->readAll();
+            peer->disconnectFromHost();
+        });
+    });
+
+    PrinterSettings network;
+    network.networkIpAddress = "127.0.0.1";
+    network.paperSize = PrinterPaperSize::mm80;
+    PrinterSettings bluetoothPrinter;
+    bluetoothPrinter.connectionType = PrinterConnectionType::bluetooth;
+    bluetoothPrinter.bluetoothAddress = "AA:BB";
+    PrinterSettings installed = systemPrinter(QString("Desk"), PrinterPaperSize::mm58);
+    installed.receiptTemplate = ReceiptTemplate::modern;
+    PrinterSettings dialog = systemPrinter(std::nullopt, PrinterPaperSize::mm80);
+    PrinterSettings shared = systemPrinter(std::nullopt, PrinterPaperSize::mm58);
+    shared.receiptTemplate = ReceiptTemplate::modern;
+    const auto escPosOf = [this](const ReceiptData& r, const PrinterSettings& s) {
+        return buildReceiptEscPosBytes(r, r.business.logo, s.paperSize, s.receiptTemplate, assets);
+    };
+    const auto pdfOf = [this](const ReceiptData& r, const PrinterSettings& s,
+                              ReceiptPageFormat roll, const QString& title) {
+        return buildReceiptDocument(r, r.business.logo, s.receiptTemplate, roll, assets)
+            .toPdf(title);
+    };
+    const auto lastPdf = [this] { return printService.pdfs.value(printService.pdfs.size() - 1); };
+    const auto printed = [](QFuture<ReceiptPrintResult> f) {
+        return f.then([](ReceiptPrintResult p) { return p.printed; });
+    };
+    const auto done = [](QFuture<void> f) { return f.then([] { return true; }); };
+    struct Case {
+        const char* name;
+        PrinterSettings settings;
+        std::function<QFuture<bool>(const ReceiptData&)> print;
+        // Whether the job had gone out when the call returned; none where no one can tell (the
+        // loopback printer hears of it through the event loop in any case).
+        std::function<bool(const QFuture<bool>&)> outOnReturn;
+        // What reached the printer or the share, once the print is done.
+        std::function<QByteArray(qsizetype expectedSize)> sent;
+        // The same receipt built at once, the logo read on the calling thread.
+        std::function<QByteArray(const ReceiptData&)> expected;
+        bool pdf;
+    };
+    const auto finishedOnReturn = [](const QFuture<bool>& f) { return f.isFinished(); };
+    const Case cases[] = {
+        {"network", network,
+         [&](const ReceiptData& r) {
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, network));
+         },
+         nullptr,
+         [&](qsizetype size) {
+             EXPECT_TRUE(pumpUntil([&] { return received.size() >= size; }, 60'000));
+             return received;
+         },
+         [&](const ReceiptData& r) { return escPosOf(r, network); }, false},
+        {"bluetooth", bluetoothPrinter,
+         [&](const ReceiptData& r) {
+             bluetooth.connects.clear();
+             bluetooth.writes.clear();
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, bluetoothPrinter));
+         },
+         [&](const QFuture<bool>&) { return !bluetooth.connects.isEmpty(); },
+         [&](qsizetype) {
+             QByteArray out;
+             for (const QByteArray& chunk : bluetooth.writes) out += chunk;
+             return out;
+         },
+         [&](const ReceiptData& r) { return escPosOf(r, bluetoothPrinter); }, false},
+        {"installed", installed,
+         [&](const ReceiptData& r) {
+             return printed(
+                 printReceiptWithSelectedPrinterOrNotify(&window, container, r, installed));
+         },
+         finishedOnReturn, [&](qsizetype) { return lastPdf(); },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, installed, ReceiptPageFormat::roll57(), QString());
+         },
+         true},
+        {"dialog", dialog,
+         [&](const ReceiptData& r) { return done(printReceiptPdfOrNotify(&window, container, r)); },
+         finishedOnReturn, [&](qsizetype) { return lastPdf(); },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, dialog, ReceiptPageFormat::roll80(), QString());
+         },
+         true},
+        {"share", shared,
+         [&](const ReceiptData& r) {
+             return done(shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt"));
+         },
+         finishedOnReturn,
+         [&](qsizetype) {
+             return share.shared.isEmpty() ? QByteArray() : share.shared.last().bytes;
+         },
+         [&](const ReceiptData& r) {
+             return pdfOf(r, shared, ReceiptPageFormat::roll80(), "Receipt");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save(c.settings);
+        ReceiptData r = sampleReceipt();
+        // Without a logo the job goes out as the call returns, as it always did.
+        received.clear();
+        QFuture<bool> plain = c.print(r);
+        if (c.outOnReturn) {
+            EXPECT_TRUE(c.outOnReturn(plain));
+        }
+        ASSERT_TRUE(finishes(plain, 60'000));
+        const int picturesWithoutLogo = c.pdf ? picturesIn(c.sent(0)) : 0;
+
+        // Each kind of print its own file, so that none finds another's logo kept.
+        const QString name = QString("business_logos/%1.jpg").arg(c.name);
+        ASSERT_TRUE(picture_files::write(tmp.file(name), largeLogo()));
+        r.business.logo = name;
+        const QByteArray expected = c.expected(r);
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "kept" : "read");
+            received.clear();
+            QFuture<bool> printing = c.print(r);
+            if (c.outOnReturn) {
+                EXPECT_EQ(c.outOnReturn(printing), kept);
+            }
+            ASSERT_TRUE(finishes(printing, 60'000));
+            EXPECT_TRUE(printing.result());
+            const QByteArray out = c.sent(expected.size());
+            EXPECT_EQ(withoutCreationDate(out), withoutCreationDate(expected));
+            if (c.pdf)
+                EXPECT_EQ(picturesIn(out), picturesWithoutLogo + 1);
+            else
+                EXPECT_EQ(readEscPos(out).lines.value(0).kind, EscPosLine::Kind::image);
+        }
+    }
+
+    const QString name = "business_logos/share.jpg";
+    ASSERT_TRUE(picture_files::write(tmp.file(name), picture_files::jpeg(300, 200, Qt::blue)));
+    QFile touched(tmp.file(name));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                    QFileDevice::FileModificationTime));
+    touched.close();
+    save(shared);
+    ReceiptData r = sampleReceipt();
+    r.business.logo = name;
+    QFuture<void> sharing = shareReceiptPdfOrNotify(&window, container, "r.pdf", r, "Receipt");
+    EXPECT_FALSE(sharing.isFinished()) << "the replaced logo was taken for the one kept";
+    ASSERT_TRUE(finishes(sharing, 60'000));
+    EXPECT_EQ(withoutCreationDate(share.shared.last().bytes),
+              withoutCreationDate(pdfOf(r, shared, ReceiptPageFormat::roll80(), "Receipt")));
 }
 
 TEST(SafeShareFileName, KeepsOnlySafeCharacters) {

@@ -33,6 +33,11 @@ public:
 
     // pdffonts' table: one line per font the file uses, with its name and whether it is embedded.
     QString fonts() const { return run(QStringLiteral("pdffonts"), {file_}); }
+    // pdfimages' list: after two heading lines, one line per picture the file holds, with its
+    // page, number, kind and its width and height in pixels.
+    QString imageList() const {
+        return run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file_});
+    }
     // The page drawn as a greyscale image of `dpi` dots per inch.
     QImage image(int page, int dpi = 72) const {
         const QString base = dir_.filePath(QStringLiteral("page"));
