@@ -87,6 +87,33 @@ protected:
         return states;
     }
 
+    // Tea, which the register finds by the scan 4006381333931.
+    void addScannedTea(const StaffEntity& admin) {
+        const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+        await(db->run([&admin](DbSession& s) {
+            s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                     "stock_qty, barcode, created_at, updated_at) VALUES ('p1', "
+                                     "?, 'Tea', 100, 10, '4006381333931', 1700000000, "
+                                     "1700000000)"),
+                      {admin.businessId});
+        }));
+    }
+    // The member's tile on the sign-in page, once it shows, clicked.
+    void chooseMember(const StaffEntity& member) {
+        QAbstractButton* tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
+                if (t->accessibleName() == member.displayName) tile = t;
+            return tile != nullptr;
+        }));
+        click(tile);
+    }
+    // The units of the register's cart's first line.
+    int64_t firstLineUnits() {
+        const CartState cart = container().read(posCartProvider);
+        return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
+    }
+
     AppSessionGate* gate_ = nullptr;
 };
 
@@ -671,24 +698,13 @@ TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
 // in one burst, is one unit, and the register's search field has the focus.
 TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    addScannedTea(admin);
     const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
-    await(db->run([&admin](DbSession& s) {
-        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
-                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
-                                 "10, '4006381333931', 1700000000, 1700000000)"),
-                  {admin.businessId});
-    }));
     mountGate();
     waitForPage(Page::pinLogin);
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QAbstractButton* tile = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
-            if (t->accessibleName() == admin.displayName) tile = t;
-        return tile != nullptr;
-    }));
-    click(tile);
+    chooseMember(admin);
     // Once signed in, the database's one worker is held, so the register's reads of the
     // products wait behind it as they would over a long catalogue.
     QSemaphore held;
@@ -708,10 +724,7 @@ TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
     key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
     held.release();
     ASSERT_TRUE(finishes(blocked));
-    const auto units = [&] {
-        const CartState cart = container().read(posCartProvider);
-        return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
-    };
+    const auto units = [&] { return firstLineUnits(); };
     ASSERT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
     EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
     EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
@@ -727,13 +740,8 @@ TEST_F(SessionGateTest, AScanRightAfterSignInIsTakenByTheRegistersSearchField) {
 // given the focus to anything. Each is one unit, and the register's search field has the focus.
 TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    addScannedTea(admin);
     const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
-    await(db->run([&admin](DbSession& s) {
-        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
-                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
-                                 "10, '4006381333931', 1700000000, 1700000000)"),
-                  {admin.businessId});
-    }));
     const QString code = QStringLiteral("4006381333931");
     enum class Moment { withTheEnter, whileThePinIsChecked, onceSignedIn, asTheRegisterShows };
     const std::pair<Moment, const char*> moments[] = {
@@ -748,13 +756,7 @@ TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
         SCOPED_TRACE(name);
         const Moment moment = when;
         waitForPage(Page::pinLogin);
-        QAbstractButton* tile = nullptr;
-        ASSERT_TRUE(pumpUntil([&] {
-            for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
-                if (t->accessibleName() == admin.displayName) tile = t;
-            return tile != nullptr;
-        }));
-        click(tile);
+        chooseMember(admin);
         ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
         QSemaphore held;
         QFuture<void> blocked;
@@ -793,10 +795,7 @@ TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
         waitForPage(Page::shell);
         PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
         ASSERT_NE(pos, nullptr);
-        const auto units = [&] {
-            const CartState cart = container().read(posCartProvider);
-            return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
-        };
+        const auto units = [&] { return firstLineUnits(); };
         EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
         EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
         EXPECT_EQ(units(), 1);
@@ -812,13 +811,7 @@ TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
 // the register, and the PIN typed before it is not typed again there.
 TEST_F(SessionGateTest, AScanRightAfterUnlockIsTakenByTheRegister) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
-    await(db->run([&admin](DbSession& s) {
-        s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
-                                 "barcode, created_at, updated_at) VALUES ('p1', ?, 'Tea', 100, "
-                                 "10, '4006381333931', 1700000000, 1700000000)"),
-                  {admin.businessId});
-    }));
+    addScannedTea(admin);
     enum class Way { mouse, spaceOnTheFocusedButton };
     const std::pair<Way, const char*> ways[] = {
         {Way::mouse, "clicked with the mouse"},
@@ -829,13 +822,7 @@ TEST_F(SessionGateTest, AScanRightAfterUnlockIsTakenByTheRegister) {
     for (const auto& [way, name] : ways) {
         SCOPED_TRACE(name);
         waitForPage(Page::pinLogin);
-        QAbstractButton* tile = nullptr;
-        ASSERT_TRUE(pumpUntil([&] {
-            for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
-                if (t->accessibleName() == admin.displayName) tile = t;
-            return tile != nullptr;
-        }));
-        click(tile);
+        chooseMember(admin);
         auto* screen = qobject_cast<PinLoginScreen*>(gate_->currentPage());
         ASSERT_NE(screen, nullptr);
         auto* unlock = screen->findChild<QPushButton*>(QStringLiteral("pinUnlockButton"));
@@ -856,10 +843,7 @@ TEST_F(SessionGateTest, AScanRightAfterUnlockIsTakenByTheRegister) {
         waitForPage(Page::shell);
         PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
         ASSERT_NE(pos, nullptr);
-        const auto units = [&] {
-            const CartState cart = container().read(posCartProvider);
-            return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
-        };
+        const auto units = [&] { return firstLineUnits(); };
         EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
         EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
         EXPECT_EQ(units(), 1);
@@ -877,13 +861,7 @@ TEST_F(SessionGateTest, AWrongPinByUnlockLeavesTheFocusOnThePinEntry) {
     waitForPage(Page::pinLogin);
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QAbstractButton* tile = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (auto* t : visible<QAbstractButton>(QStringLiteral("staffTile")))
-            if (t->accessibleName() == admin.displayName) tile = t;
-        return tile != nullptr;
-    }));
-    click(tile);
+    chooseMember(admin);
     auto* screen = qobject_cast<PinLoginScreen*>(gate_->currentPage());
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() != nullptr; }));
