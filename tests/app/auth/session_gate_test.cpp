@@ -114,6 +114,18 @@ protected:
         return cart.lines().empty() ? int64_t(0) : cart.lines().front().quantity;
     }
 
+    // The register, once shown, holds the one scan sent on the way to it, and its search field
+    // is empty and has the focus.
+    void expectTheScanInTheRegister() {
+        waitForPage(Page::shell);
+        PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
+        ASSERT_NE(pos, nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return firstLineUnits() > 0; })) << "the scan was lost";
+        EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
+        EXPECT_EQ(firstLineUnits(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+    }
+
     AppSessionGate* gate_ = nullptr;
 };
 
@@ -792,14 +804,7 @@ TEST_F(SessionGateTest, AScanRightAfterThePinsEnterIsNeverLost) {
             held.release();
             ASSERT_TRUE(finishes(blocked));
         }
-        waitForPage(Page::shell);
-        PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
-        ASSERT_NE(pos, nullptr);
-        const auto units = [&] { return firstLineUnits(); };
-        EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
-        EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
-        EXPECT_EQ(units(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+        expectTheScanInTheRegister();
         qApp->removeEventFilter(&watch);
         signedInWatch.close();
         await(session().logout());
@@ -840,14 +845,7 @@ TEST_F(SessionGateTest, AScanRightAfterUnlockIsTakenByTheRegister) {
         }
         ASSERT_TRUE(screen->isBusy()) << "the PIN is being checked";
         key_bursts::burst(window_.get(), QStringLiteral("4006381333931"), Qt::Key_Return);
-        waitForPage(Page::shell);
-        PosScreen* pos = gate_->currentPage()->findChild<PosScreen*>();
-        ASSERT_NE(pos, nullptr);
-        const auto units = [&] { return firstLineUnits(); };
-        EXPECT_TRUE(pumpUntil([&] { return units() > 0; })) << "the scan was lost";
-        EXPECT_TRUE(pumpUntil([&] { return pos->searchField()->text().isEmpty(); }));
-        EXPECT_EQ(units(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), pos->searchField());
+        expectTheScanInTheRegister();
         await(session().logout());
     }
 }
