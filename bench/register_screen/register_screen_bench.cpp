@@ -201,9 +201,7 @@ void BM_RegisterFirstOpenToPaintedGrid(benchmark::State& state) {
     Register shown(c);
     pumpUntil([&] { return shown.gridShown(all); });
     std::vector<double> opens;
-    std::vector<double> floors;
     std::vector<double> wholes;
-    int copies = 0;
     // Until its first cards are painted; then, untimed, until every product is in, and closed.
     const auto open = [&](const QString& file) {
         const auto start = std::chrono::steady_clock::now();
@@ -239,35 +237,10 @@ void BM_RegisterFirstOpenToPaintedGrid(benchmark::State& state) {
         CatalogueModel::indexPool().waitForDone();
         return true;
     };
-    const auto floor = [&](const QString& file) {
-        floors.push_back(paired_timing::secondsOf([&] {
-            sqlite3* plain = nullptr;
-            sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-            readFirstPagePlain(plain, c.business);
-            shown.screen->productGrid()->viewport()->repaint();
-            sqlite3_close(plain);
-        }));
-    };
     // The copies take what the shop's file holds now, the sales of the benchmarks before too.
     await(c.db->run([](DbSession&) {}));
-    int turn = 0;
-    for (auto _ : state) {
-        const UnreadCopy appFile(c, QStringLiteral("open-%1.sqlite").arg(copies++));
-        const UnreadCopy floorFile(c, QStringLiteral("floor-%1.sqlite").arg(copies++));
-        if (turn % 2) floor(floorFile.path);
-        if (!open(appFile.path)) {
-            state.SkipWithError("the grid never came");
-            break;
-        }
-        if (turn % 2 == 0) floor(floorFile.path);
-        state.SetIterationTime(opens.back());
-        ++turn;
-    }
-    const double app = paired_timing::medianOf(opens);
-    const double floorMedian = paired_timing::medianOf(floors);
-    state.counters["app_ms"] = app * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? app / floorMedian : 0;
+    openTurnsAgainstThePlainRead(state, c, shown, QStringLiteral("open"), opens, open,
+                                 "the grid never came");
     state.counters["whole_list_ms"] = paired_timing::medianOf(wholes) * 1e3;
 }
 BENCHMARK(BM_RegisterFirstOpenToPaintedGrid)

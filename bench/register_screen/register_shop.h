@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "../perf/paired_timing.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
@@ -154,5 +155,45 @@ struct UnreadCopy {
     UnreadCopy(const UnreadCopy&) = delete;
     UnreadCopy& operator=(const UnreadCopy&) = delete;
 };
+
+// Turns of a register's first open against the plain read of the same first page, each on an
+// unread copy of the shop's file, the open first on even turns and the floor on odd ones.
+// `open(file)` times itself into `opens` and says whether the cards came; when they never do,
+// the run ends with `never`. The counters give the medians (app_ms, floor_ms) and their ratio.
+// Use with UseManualTime().
+template <class Open>
+void openTurnsAgainstThePlainRead(benchmark::State& state, const Catalogue& c, Register& shown,
+                                  const QString& name, const std::vector<double>& opens,
+                                  Open&& open, const char* never) {
+    std::vector<double> floors;
+    const auto floor = [&](const QString& file) {
+        floors.push_back(paired_timing::secondsOf([&] {
+            sqlite3* plain = nullptr;
+            sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+            readFirstPagePlain(plain, c.business);
+            shown.screen->productGrid()->viewport()->repaint();
+            sqlite3_close(plain);
+        }));
+    };
+    int copies = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const UnreadCopy appFile(c, QStringLiteral("%1-%2.sqlite").arg(name).arg(copies++));
+        const UnreadCopy floorFile(c, QStringLiteral("%1-floor-%2.sqlite").arg(name).arg(copies++));
+        if (turn % 2) floor(floorFile.path);
+        if (!open(appFile.path)) {
+            state.SkipWithError(never);
+            break;
+        }
+        if (turn % 2 == 0) floor(floorFile.path);
+        state.SetIterationTime(opens.back());
+        ++turn;
+    }
+    const double app = paired_timing::medianOf(opens);
+    const double floorMedian = paired_timing::medianOf(floors);
+    state.counters["app_ms"] = app * 1e3;
+    state.counters["floor_ms"] = floorMedian * 1e3;
+    state.counters["ratio"] = floorMedian > 0 ? app / floorMedian : 0;
+}
 
 }  // namespace register_shop

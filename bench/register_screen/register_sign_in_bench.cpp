@@ -70,8 +70,7 @@ void BM_RegisterFromPinEnterToFirstCards(benchmark::State& state) {
     const int all = int(c.productIds.size());
     Register shown(c);
     pumpUntil([&] { return shown.gridShown(all); });
-    std::vector<double> opens, cpus, floors;
-    int copies = 0;
+    std::vector<double> opens, cpus;
     const auto open = [&](const QString& file) {
         auto db = std::make_shared<AppDatabase>(file, c.prefs);
         bool ok = false;
@@ -142,34 +141,9 @@ void BM_RegisterFromPinEnterToFirstCards(benchmark::State& state) {
         CatalogueModel::indexPool().waitForDone();
         return ok;
     };
-    const auto floor = [&](const QString& file) {
-        floors.push_back(paired_timing::secondsOf([&] {
-            sqlite3* plain = nullptr;
-            sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-            readFirstPagePlain(plain, c.business);
-            shown.screen->productGrid()->viewport()->repaint();
-            sqlite3_close(plain);
-        }));
-    };
-    int turn = 0;
-    for (auto _ : state) {
-        const UnreadCopy appFile(c, QStringLiteral("signin-%1.sqlite").arg(copies++));
-        const UnreadCopy floorFile(c, QStringLiteral("signin-floor-%1.sqlite").arg(copies++));
-        if (turn % 2) floor(floorFile.path);
-        if (!open(appFile.path)) {
-            state.SkipWithError("the register's cards never came after the PIN's Enter");
-            break;
-        }
-        if (turn % 2 == 0) floor(floorFile.path);
-        state.SetIterationTime(opens.back());
-        ++turn;
-    }
-    const double app = paired_timing::medianOf(opens);
-    const double floorMedian = paired_timing::medianOf(floors);
-    state.counters["app_ms"] = app * 1e3;
+    openTurnsAgainstThePlainRead(state, c, shown, QStringLiteral("signin"), opens, open,
+                                 "the register's cards never came after the PIN's Enter");
     state.counters["cpu_ms"] = paired_timing::medianOf(cpus) * 1e3;
-    state.counters["floor_ms"] = floorMedian * 1e3;
-    state.counters["ratio"] = floorMedian > 0 ? app / floorMedian : 0;
 }
 BENCHMARK(BM_RegisterFromPinEnterToFirstCards)
     ->Iterations(7)
