@@ -87,6 +87,17 @@ protected:
         return states;
     }
 
+    // The page's panel once it shows with its first way on reading `button`, as it does once
+    // the language in use has reached it; none when it never does.
+    AppErrorPanel* panelOnceItReads(Page page, const QString& button) {
+        AppErrorPanel* panel = nullptr;
+        const bool shown = pumpUntil([&] {
+            panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+            return gate_->page() == page && panel != nullptr &&
+                   panel->retryButton()->text() == button;
+        });
+        return shown ? panel : nullptr;
+    }
     // Tea, which the register finds by the scan 4006381333931.
     void addScannedTea(const StaffEntity& admin) {
         const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
@@ -395,12 +406,9 @@ TEST_F(SessionGateTest, TheDamagedPagesWayOnIsWholeAtEverySize) {
         scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
         const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
         if (gate_ == nullptr) mountGate();
-        ASSERT_TRUE(pumpUntil([&] {
-            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
-            return gate_->page() == Page::databaseDamaged && panel != nullptr &&
-                   panel->retryButton()->text() == texts->keepDamagedFileAndStartNew();
-        }));
-        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        AppErrorPanel* panel =
+            panelOnceItReads(Page::databaseDamaged, texts->keepDamagedFileAndStartNew());
+        ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->message().contains(QChar(0x2066) + QDir::toNativeSeparators(file) +
                                               QChar(0x2069)));
         for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(480, 600)}) {
@@ -500,15 +508,11 @@ TEST_F(SessionGateTest, AGoodShopWhoseUpgradeFailsShowsTheUpgradePageWithRetry) 
         scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
         const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
         if (gate_ == nullptr) mountGate();
-        ASSERT_TRUE(pumpUntil([&] {
-            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
-            return gate_->page() == Page::databaseError && panel != nullptr &&
-                   panel->retryButton()->text() == texts->retry();
-        }));
+        AppErrorPanel* panel = panelOnceItReads(Page::databaseError, texts->retry());
+        ASSERT_NE(panel, nullptr);
         const QStringList copies = damaged_files::filesBeside(file, ".before-upgrade-32-");
         ASSERT_EQ(copies.size(), 1);
         const QString copy = QDir::toNativeSeparators(dir_.file(copies.first()));
-        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
         EXPECT_EQ(panel->message(),
                   texts->databaseUpgradeFailed(
                       QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069),
@@ -613,12 +617,8 @@ TEST_F(SessionGateTest, AStartUpPageSpeaksTheChosenLanguageAndNamesTheFile) {
         scope_->setAppLocale(QLocale(QString::fromLatin1(language)));
         const auto texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
         if (gate_ == nullptr) mountGate();
-        ASSERT_TRUE(pumpUntil([&] {
-            auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
-            return gate_->page() == Page::databaseError && panel != nullptr &&
-                   panel->retryButton()->text() == texts->retry();
-        }));
-        auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+        AppErrorPanel* panel = panelOnceItReads(Page::databaseError, texts->retry());
+        ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->message(),
                   texts->couldNotStart(texts->databaseFileCannotBeWritten(isolated)));
         EXPECT_TRUE(panel->message().contains(isolated));
